@@ -1,0 +1,57 @@
+#pragma once
+#include <QString>
+
+class QWidget;
+
+// Events of the media player control, delivered on the UI thread.
+class IMediaPlayerEvents {
+public:
+    virtual ~IMediaPlayerEvents() = default;
+    virtual void PlayStateChange(int newState) = 0;
+    virtual void MouseMove(int button, int shift, double x, double y) = 0;
+    virtual void MouseUp(int button, int shift, double x, double y) = 0;
+};
+
+// The media player control. Play states use the control's numbering:
+// 0 undefined, 1 stopped, 2 paused, 3 playing, 6 buffering, 7 waiting,
+// 8 media ended, 9 transitioning, 10 ready, 11 reconnecting.
+// Every member is safe to call in any state; a member that cannot act returns false
+// (or an empty value) and changes nothing.
+class IMediaPlayer {
+public:
+    virtual ~IMediaPlayer() = default;
+    virtual QWidget* widget() = 0;                  // the video area
+    virtual void setEventSink(IMediaPlayerEvents* sink) = 0;
+
+    virtual bool setURL(const QString& url) = 0;
+    virtual QString URL() const = 0;
+    virtual bool stop() = 0;                         // controls.stop
+    virtual bool close() = 0;
+    virtual double currentPosition() const = 0;      // controls.currentPosition, seconds
+    virtual bool hasCurrentMedia() const = 0;
+    virtual QString getItemInfo(const QString& attribute) const = 0; // "title", "duration"
+    virtual int playState() const = 0;
+    virtual QString status() const = 0;
+
+    virtual int volume() const = 0;                  // settings.volume 0..100
+    virtual void setVolume(int v) = 0;
+    virtual bool mute() const = 0;                   // settings.mute
+    virtual void setMute(bool m) = 0;
+    virtual void setAutoStart(bool on) = 0;
+    virtual void setEnableErrorDialogs(bool on) = 0;
+    virtual void setEnabled(bool on) = 0;
+    virtual void setEnableContextMenu(bool on) = 0;
+    virtual bool fullScreen() const = 0;
+    virtual void setFullScreen(bool on) = 0;
+    virtual bool stretchToFit() const = 0;
+    virtual void setStretchToFit(bool on) = 0;
+    virtual QString versionInfo() const = 0;
+};
+
+// Creates the control. The real one lives in the component library loaded at run time;
+// when that cannot be loaded, create() returns nullptr and versionInfo() is "0".
+class IMediaPlayerFactory {
+public:
+    virtual ~IMediaPlayerFactory() = default;
+    virtual IMediaPlayer* create(QWidget* parent) = 0;  // owned by the caller
+};

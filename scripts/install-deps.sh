@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what the build, the tests and the demo need, and nothing when it is all there.
+set -euo pipefail
+pkgs=(
+  cmake g++ pkg-config make
+  qt6-base-dev qt6-webengine-dev libqt6opengl6-dev libgl-dev
+  libmpv-dev mpv
+  libgtest-dev libbenchmark-dev
+  xvfb xauth x11-utils xdotool libx11-dev
+  ffmpeg icecast2 curl
+  valgrind imagemagick
+  shared-mime-info desktop-file-utils xdg-utils
+)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  echo "installing: ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts the demo list server on loopback and the
+# player pointed at it. Closing the player stops the server again.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+bash scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)"
+
+state=$(mktemp -d)
+port=${VELMORIA_DEMO_PORT:-18311}
+bash listserver/listserver.sh start "$state" "$port"
+trap 'bash listserver/listserver.sh stop "$state"; rm -rf "$state"' EXIT
+
+export VELMORIA_LIST_SERVER=127.0.0.1:$port
+export VELMORIA_SITE=127.0.0.1:$port
+[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+"$here/build/bin/velmoria" "$@"

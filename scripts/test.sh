@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the unit and integration
+# tests (under Xvfb, against the loopback list server the tests start themselves),
+# then the unit tests again in a sanitizer build.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+# Proxies of the caller must not leak into the players under test.
+unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
+export QTWEBENGINE_DISABLE_SANDBOX=1
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORIA_WERROR=$werror >/dev/null
+cmake --build build -j"$jobs"
+
+status=0
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir build --output-on-failure --timeout 300 || status=1
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMORIA_SANITIZE=ON -DVELMORIA_UNIT_ONLY=ON \
+  -DVELMORIA_WERROR=$werror >/dev/null
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure --timeout 300 -L unit || status=1
+
+exit $status
