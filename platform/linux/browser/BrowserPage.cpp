@@ -1,0 +1,80 @@
+#include "BrowserPage.h"
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+const QString BrowserPage::mouseOverMarker = QStringLiteral("velmoria:document:onmouseover");
+
+namespace {
+// Runs in the application's own script world, so page scripts neither see nor disturb it.
+// Reports at most one mouse-over per 100 ms: a sweep over a list crosses many elements.
+const char* const mouseOverSource = R"JS(
+(function () {
+  var last = 0;
+  document.addEventListener('mouseover', function () {
+    var now = Date.now();
+    if (now - last < 100) return;
+    last = now;
+    console.log('%1');
+  }, true);
+})();
+)JS";
+}
+
+BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent)
+    : QWebEnginePage(profile, parent)
+{
+    installMouseOverScript();
+}
+
+void BrowserPage::installMouseOverScript()
+{
+    QWebEngineScript script;
+    script.setName(QStringLiteral("velmoria-onmouseover"));
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(QString::fromLatin1(mouseOverSource).arg(mouseOverMarker));
+    scripts().insert(script);
+}
+
+void BrowserPage::setNavigationHandler(std::function<bool(const QUrl&, bool)> handler)
+{
+    m_navigationHandler = std::move(handler);
+}
+
+void BrowserPage::setMouseOverHandler(std::function<void()> handler)
+{
+    m_mouseOverHandler = std::move(handler);
+}
+
+bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
+{
+    return m_navigationHandler ? m_navigationHandler(url, isMainFrame) : true;
+}
+
+void BrowserPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg)
+{
+    if (!m_silent) QWebEnginePage::javaScriptAlert(securityOrigin, msg);
+}
+
+bool BrowserPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg)
+{
+    return m_silent ? false : QWebEnginePage::javaScriptConfirm(securityOrigin, msg);
+}
+
+bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg,
+                                   const QString& defaultValue, QString* result)
+{
+    return m_silent ? false : QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
+}
+
+void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                           int lineNumber, const QString& sourceID)
+{
+    if (level == InfoMessageLevel && message == mouseOverMarker) {
+        if (m_mouseOverHandler) m_mouseOverHandler();
+        return;
+    }
+    // Script messages are the page's business; a silent browser keeps them to itself.
+    if (!m_silent) QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
+}

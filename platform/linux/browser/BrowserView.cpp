@@ -1,0 +1,11 @@
+#include "BrowserView.h"
+#include <QContextMenuEvent>
+
+void BrowserView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (m_contextMenuHandler && !m_contextMenuHandler()) {
+        event->accept();
+        return;
+    }
+    QWebEngineView::contextMenuEvent(event);
+}

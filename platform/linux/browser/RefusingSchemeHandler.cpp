@@ -1,0 +1,7 @@
+#include "RefusingSchemeHandler.h"
+#include <QWebEngineUrlRequestJob>
+
+void RefusingSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
+{
+    job->fail(QWebEngineUrlRequestJob::RequestDenied);
+}

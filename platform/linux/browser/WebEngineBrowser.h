@@ -1,0 +1,75 @@
+#pragma once
+#include "IWebBrowser.h"
+#include <QObject>
+#include <QPointer>
+#include <array>
+#include <memory>
+
+class BrowserPage;
+class BrowserView;
+class QWebEngineLoadingInfo;
+class QWebEngineProfile;
+class QWebEngineView;
+
+// The web browser control on Qt WebEngine: a view with a page of its own, sharing the
+// profile that its factory made.
+class WebEngineBrowser : public QObject, public IWebBrowser {
+    Q_OBJECT
+public:
+    static constexpr const char* streamScheme = "stream";
+    static constexpr const char* commandScheme = "command";
+    static constexpr const char* resScheme = "res";
+    // Zoom factors of the five zoom levels; level 2 is 100 %.
+    static constexpr std::array<double, 5> zoomFactors{0.75, 0.875, 1.0, 1.25, 1.5};
+    static constexpr int defaultZoomLevel = 2;
+
+    // Registers the schemes "stream", "command" and "res"; call once, before the
+    // QApplication is created.
+    static void registerSchemes();
+    // Installs the handlers of those schemes on a profile; they are owned by the profile.
+    static void installSchemeHandlers(QWebEngineProfile* profile);
+
+    WebEngineBrowser(std::shared_ptr<QWebEngineProfile> profile, QWidget* parent);
+    ~WebEngineBrowser() override;
+
+    QWidget* widget() override;
+    void setEventSink(IWebBrowserEvents* sink) override;
+    void Navigate(const QString& url, int flags) override;
+    void Stop() override;
+    void setRegisterAsBrowser(bool on) override;
+    void setSilent(bool on) override;
+    QVariant ExecWBZoom(const QVariant& level) override;
+    QString LocationURL() const override;
+    void queryLinksLength(std::function<void(std::optional<int>)> done) override;
+    void queryActiveElementText(std::function<void(std::optional<QString>)> done) override;
+    void clickElement(const QString& name) override;
+
+    bool registerAsBrowser() const { return m_registerAsBrowser; }
+    bool silent() const;
+    int zoomLevel() const { return m_zoomLevel; }
+    QWebEngineView* view() const;
+
+private:
+    // What outlives this object for the engine's callbacks: whether it is still there and
+    // whether an event handler of ours is running right now.
+    struct Life {
+        bool alive = true;
+        int inSink = 0;
+    };
+
+    bool navigationRequested(const QUrl& url, bool isMainFrame);
+    void loadingChanged(const QWebEngineLoadingInfo& info);
+    // Calls the sink; returns false when the handler destroyed this browser.
+    template <class F> bool callSink(F&& call);
+    void runQuery(const QString& script, std::function<void(const QVariant&)> done);
+    void applyZoom();
+
+    std::shared_ptr<QWebEngineProfile> m_profile;
+    std::shared_ptr<Life> m_life;
+    QPointer<BrowserView> m_view;
+    QPointer<BrowserPage> m_page;
+    IWebBrowserEvents* m_sink = nullptr;
+    bool m_registerAsBrowser = true;
+    bool m_clearHistoryOnLoad = false;
+    int m_zoomLevel = defaultZoomLevel;
+};
