@@ -1,0 +1,46 @@
+#pragma once
+#include "Hive.h"
+#include "IRegistry.h"
+#include <functional>
+#include <memory>
+
+// The registry kept as hive files in the registry export text format.
+// HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE have a file each; HKEY_CLASSES_ROOT is
+// HKEY_CURRENT_USER\Software\Classes. Every write locks the hive (flock on a lock file
+// beside it), reads it again, applies the change and replaces the file atomically, so
+// processes writing at the same time never lose each other's values. A hive file that
+// cannot be parsed reads as empty and is set aside (never overwritten) by the next write.
+class HiveRegistry : public IRegistry {
+public:
+    HiveRegistry(QString userHiveFile, QString machineHiveFile);
+
+    // HKCU in $VELMORIA_HKCU_DIR, else $XDG_CONFIG_HOME/velmoria/, else ~/.config/velmoria/;
+    // HKLM in $VELMORIA_HKLM_DIR, else /etc/velmoria/.
+    static std::unique_ptr<HiveRegistry> fromEnvironment();
+    static constexpr const char* userHiveName = "hkcu.reg";
+    static constexpr const char* machineHiveName = "hklm.reg";
+
+    QString hiveFile(RegRoot root) const;
+
+    std::optional<RegValue> readValue(RegRoot root, const QString& key, const QString& name) override;
+    bool keyExists(RegRoot root, const QString& key) override;
+    bool createKey(RegRoot root, const QString& key) override;
+    bool writeValue(RegRoot root, const QString& key, const QString& name, const RegValue& value) override;
+    bool deleteValue(RegRoot root, const QString& key, const QString& name) override;
+    bool deleteKey(RegRoot root, const QString& key) override;
+    QStringList subKeys(RegRoot root, const QString& key) override;
+    QStringList valueNames(RegRoot root, const QString& key) override;
+
+private:
+    struct Place {
+        QString file;
+        QString rootName;
+        QString key;   // full key path inside the hive
+    };
+    std::optional<Place> place(RegRoot root, const QString& key) const;
+    std::optional<Hive> load(const Place& p) const;
+    bool modify(const Place& p, const std::function<bool(Hive&)>& change);
+
+    QString m_userFile;
+    QString m_machineFile;
+};

@@ -1,0 +1,286 @@
+#include "HiveRegistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString proxyKey = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings");
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+class HiveRegistryTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString userFile() const { return dir.path() + "/user/hkcu.reg"; }
+    QString machineFile() const { return dir.path() + "/machine/hklm.reg"; }
+    std::unique_ptr<HiveRegistry> open() { return std::make_unique<HiveRegistry>(userFile(), machineFile()); }
+};
+
+struct ValueCase {
+    const char* name;
+    QString valueName;
+    RegValue value;
+};
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+
+class HiveRoundTrip : public HiveRegistryTest, public ::testing::WithParamInterface<ValueCase> {};
+
+TEST_P(HiveRoundTrip, ValueSurvivesANewStore)
+{
+    const ValueCase& c = GetParam();
+    ASSERT_TRUE(open()->writeValue(RegRoot::CurrentUser, proxyKey, c.valueName, c.value));
+    auto again = open()->readValue(RegRoot::CurrentUser, proxyKey, c.valueName);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_TRUE(*again == c.value);
+    // Written again unchanged, the file stays the same text.
+    const QByteArray before = readFile(userFile());
+    ASSERT_TRUE(open()->writeValue(RegRoot::CurrentUser, proxyKey, c.valueName, *again));
+    EXPECT_EQ(readFile(userFile()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, HiveRoundTrip, ::testing::Values(
+    ValueCase{"Sz", "ProxyServer", RegValue::sz("proxy.example:8080")},
+    ValueCase{"SzEmpty", "Empty", RegValue::sz("")},
+    ValueCase{"SzQuotesBackslashes", "Path \"q\" \\", RegValue::sz("C:\\a\\\"b\"\\")},
+    ValueCase{"SzLineEnds", "Multi", RegValue::sz("one\r\ntwo\tthree")},
+    ValueCase{"SzUnicode", "U", RegValue::sz(QString::fromUtf8("\xc4\x8c\xc3\xa9 \xe2\x82\xac"))},
+    ValueCase{"SzLooksLikeHeader", "H", RegValue::sz("[HKEY_CURRENT_USER\\x]")},
+    ValueCase{"DefaultValue", "", RegValue::sz("default")},
+    ValueCase{"Dword", "ProxyEnable", RegValue::dw(1)},
+    ValueCase{"DwordMax", "Big", RegValue::dw(0xFFFFFFFFu)},
+    ValueCase{"Binary", "Bin", RegValue::bin(QByteArray("\x00\x01\xfe\xff", 4))},
+    ValueCase{"BinaryEmpty", "NoBytes", RegValue::bin(QByteArray())},
+    ValueCase{"BinaryLong", "Long", RegValue::bin(QByteArray(3000, '\x5a'))}));
+
+TEST_F(HiveRegistryTest, WritesTheExportFormat)
+{
+    auto reg = open();
+    ASSERT_TRUE(reg->writeValue(RegRoot::CurrentUser, proxyKey, "ProxyEnable", RegValue::dw(0x1f)));
+    ASSERT_TRUE(reg->writeValue(RegRoot::CurrentUser, proxyKey, "ProxyServer", RegValue::sz("a\"b\\c")));
+    ASSERT_TRUE(reg->writeValue(RegRoot::CurrentUser, proxyKey, "", RegValue::sz("d")));
+    ASSERT_TRUE(reg->writeValue(RegRoot::CurrentUser, proxyKey, "B", RegValue::bin("\xaa\xbb")));
+    const QByteArray text = readFile(userFile());
+    EXPECT_TRUE(text.startsWith("Windows Registry Editor Version 5.00\r\n"));
+    EXPECT_TRUE(text.contains("[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings]\r\n"));
+    EXPECT_TRUE(text.contains("\"ProxyEnable\"=dword:0000001f\r\n"));
+    EXPECT_TRUE(text.contains("\"ProxyServer\"=\"a\\\"b\\\\c\"\r\n"));
+    EXPECT_TRUE(text.contains("@=\"d\"\r\n"));
+    EXPECT_TRUE(text.contains("\"B\"=hex:aa,bb\r\n"));
+}
+
+TEST_F(HiveRegistryTest, ReadsAHandWrittenHive)
+{
+    QDir().mkpath(dir.path() + "/user");
+    writeFile(userFile(),
+              "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n\n"
+              "; a comment\n"
+              "[HKEY_CURRENT_USER\\Software\\A]\n"
+              "\"Bin\"=hex:01,02,\\\n  03,04\n"
+              "\"Exp\"=hex(2):25,00,41,00,25,00,00,00\n"
+              "\"Multi\"=hex(7):61,00,00,00,00,00\n"
+              "\"Gone\"=\"x\"\n"
+              "\"Gone\"=-\n"
+              "[-HKEY_CURRENT_USER\\Software\\B]\n");
+    auto reg = open();
+    EXPECT_TRUE(*reg->readValue(RegRoot::CurrentUser, "Software\\A", "Bin") == RegValue::bin("\x01\x02\x03\x04"));
+    EXPECT_TRUE(*reg->readValue(RegRoot::CurrentUser, "Software\\A", "Exp") == RegValue::sz("%A%"));
+    EXPECT_FALSE(reg->readValue(RegRoot::CurrentUser, "Software\\A", "Gone"));
+    EXPECT_TRUE(reg->keyExists(RegRoot::CurrentUser, "software"));
+    // A type the store does not model is kept as it was when the hive is written again.
+    ASSERT_TRUE(reg->writeValue(RegRoot::CurrentUser, "Software\\A", "New", RegValue::dw(2)));
+    const QByteArray text = readFile(userFile());
+    EXPECT_TRUE(text.contains("\"Multi\"=hex(7):61,00,00,00,00,00\r\n"));
+    EXPECT_TRUE(text.contains("\"Exp\"=hex(2):25,00,41,00,25,00,00,00\r\n"));
+}
+
+TEST_F(HiveRegistryTest, KeysMatchWithoutCaseAndKeepTheirCase)
+{
+    auto reg = open();
+    ASSERT_TRUE(reg->writeValue(RegRoot::CurrentUser, "Software\\MyApp\\Sub", "Name", RegValue::sz("v")));
+    EXPECT_TRUE(*reg->readValue(RegRoot::CurrentUser, "SOFTWARE\\myapp\\SUB", "NAME") == RegValue::sz("v"));
+    ASSERT_TRUE(reg->writeValue(RegRoot::CurrentUser, "software\\MYAPP", "other", RegValue::dw(3)));
+    EXPECT_EQ(reg->subKeys(RegRoot::CurrentUser, "software"), QStringList{"MyApp"});
+    EXPECT_EQ(reg->subKeys(RegRoot::CurrentUser, "Software\\MyApp"), QStringList{"Sub"});
+    EXPECT_EQ(reg->valueNames(RegRoot::CurrentUser, "Software\\MyApp"), QStringList{"other"});
+    // A value written again under another case keeps one entry.
+    ASSERT_TRUE(reg->writeValue(RegRoot::CurrentUser, "Software\\MyApp", "OTHER", RegValue::dw(4)));
+    EXPECT_EQ(reg->valueNames(RegRoot::CurrentUser, "Software\\MyApp").size(), 1);
+    EXPECT_TRUE(reg->keyExists(RegRoot::CurrentUser, "Software\\MyApp\\"));
+    EXPECT_FALSE(reg->keyExists(RegRoot::CurrentUser, "Software\\MyAp"));
+}
+
+TEST_F(HiveRegistryTest, DeletesKeysWithEverythingBelowAndValues)
+{
+    auto reg = open();
+    ASSERT_TRUE(reg->writeValue(RegRoot::CurrentUser, "Software\\A\\B\\C", "x", RegValue::sz("1")));
+    ASSERT_TRUE(reg->writeValue(RegRoot::CurrentUser, "Software\\AB", "y", RegValue::sz("2")));
+    ASSERT_TRUE(reg->writeValue(RegRoot::CurrentUser, "Software\\A", "z", RegValue::sz("3")));
+
+    EXPECT_TRUE(reg->deleteValue(RegRoot::CurrentUser, "Software\\A", "Z"));
+    EXPECT_FALSE(reg->deleteValue(RegRoot::CurrentUser, "Software\\A", "z"));
+    EXPECT_FALSE(reg->deleteValue(RegRoot::CurrentUser, "Software\\Missing", "z"));
+
+    EXPECT_TRUE(reg->deleteKey(RegRoot::CurrentUser, "software\\a"));
+    EXPECT_FALSE(reg->keyExists(RegRoot::CurrentUser, "Software\\A"));
+    EXPECT_FALSE(reg->keyExists(RegRoot::CurrentUser, "Software\\A\\B\\C"));
+    EXPECT_TRUE(*reg->readValue(RegRoot::CurrentUser, "Software\\AB", "y") == RegValue::sz("2"));
+    EXPECT_FALSE(reg->deleteKey(RegRoot::CurrentUser, "Software\\A"));
+    EXPECT_FALSE(reg->deleteKey(RegRoot::CurrentUser, ""));
+    EXPECT_FALSE(reg->readValue(RegRoot::CurrentUser, "Software\\A\\B\\C", "x"));
+}
+
+TEST_F(HiveRegistryTest, CreateKeyMakesParents)
+{
+    auto reg = open();
+    ASSERT_TRUE(reg->createKey(RegRoot::CurrentUser, "Software\\P\\Q"));
+    EXPECT_TRUE(reg->keyExists(RegRoot::CurrentUser, "Software\\P"));
+    EXPECT_TRUE(reg->keyExists(RegRoot::CurrentUser, "Software\\P\\Q"));
+    EXPECT_TRUE(reg->valueNames(RegRoot::CurrentUser, "Software\\P\\Q").isEmpty());
+}
+
+TEST_F(HiveRegistryTest, MalformedNamesAreRefused)
+{
+    auto reg = open();
+    EXPECT_FALSE(reg->writeValue(RegRoot::CurrentUser, "Software\\\\A", "x", RegValue::sz("1")));
+    EXPECT_FALSE(reg->writeValue(RegRoot::CurrentUser, "Soft\nware", "x", RegValue::sz("1")));
+    EXPECT_FALSE(reg->writeValue(RegRoot::CurrentUser, "Software", "a\nb", RegValue::sz("1")));
+    EXPECT_FALSE(reg->readValue(RegRoot::CurrentUser, "Software\\\\A", "x"));
+}
+
+TEST_F(HiveRegistryTest, ClassesRootIsTheUsersSoftwareClasses)
+{
+    auto reg = open();
+    ASSERT_TRUE(reg->writeValue(RegRoot::ClassesRoot, ".wxm", "", RegValue::sz("WXM.File")));
+    EXPECT_TRUE(*reg->readValue(RegRoot::CurrentUser, "Software\\Classes\\.wxm", "") == RegValue::sz("WXM.File"));
+    EXPECT_EQ(reg->subKeys(RegRoot::ClassesRoot, ""), QStringList{".wxm"});
+    EXPECT_TRUE(reg->deleteKey(RegRoot::ClassesRoot, ".wxm"));
+    EXPECT_TRUE(reg->keyExists(RegRoot::CurrentUser, "Software\\Classes"));
+    EXPECT_FALSE(reg->deleteKey(RegRoot::ClassesRoot, ""));
+}
+
+TEST_F(HiveRegistryTest, MachineHiveIsSeparate)
+{
+    auto reg = open();
+    ASSERT_TRUE(reg->writeValue(RegRoot::LocalMachine, "Software\\X", "v", RegValue::dw(7)));
+    EXPECT_FALSE(reg->readValue(RegRoot::CurrentUser, "Software\\X", "v"));
+    EXPECT_TRUE(readFile(machineFile()).contains("[HKEY_LOCAL_MACHINE\\Software\\X]"));
+}
+
+TEST_F(HiveRegistryTest, UnwritablePlaceFailsTheWrite)
+{
+    // A hive below a plain file cannot be written, whoever we are.
+    writeFile(dir.path() + "/plain", "x");
+    HiveRegistry reg(userFile(), dir.path() + "/plain/hklm.reg");
+    EXPECT_FALSE(reg.writeValue(RegRoot::LocalMachine, "Software\\X", "v", RegValue::dw(7)));
+    EXPECT_FALSE(reg.createKey(RegRoot::LocalMachine, "Software\\X"));
+    EXPECT_FALSE(reg.readValue(RegRoot::LocalMachine, "Software\\X", "v"));
+}
+
+TEST_F(HiveRegistryTest, CorruptHiveIsSetAsideNeverOverwritten)
+{
+    QDir().mkpath(dir.path() + "/user");
+    const QByteArray garbage("Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\S]\r\n\"v\"=what\r\n");
+    writeFile(userFile(), garbage);
+    auto reg = open();
+
+    EXPECT_FALSE(reg->readValue(RegRoot::CurrentUser, "S", "v"));
+    EXPECT_FALSE(reg->keyExists(RegRoot::CurrentUser, "S"));
+    EXPECT_EQ(readFile(userFile()), garbage);   // reads change nothing
+
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(reg->writeValue(RegRoot::CurrentUser, "S", "n", RegValue::sz("new")));
+    const std::string err = testing::internal::GetCapturedStderr();
+
+    const QStringList aside = QDir(dir.path() + "/user").entryList({"hkcu.reg.corrupt-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readFile(dir.path() + "/user/" + aside[0]), garbage);
+    EXPECT_NE(err.find(aside[0].toStdString()), std::string::npos) << err;
+    EXPECT_NE(err.find(userFile().toStdString()), std::string::npos) << err;
+    EXPECT_TRUE(*reg->readValue(RegRoot::CurrentUser, "S", "n") == RegValue::sz("new"));
+    EXPECT_FALSE(reg->readValue(RegRoot::CurrentUser, "S", "v"));
+}
+
+TEST_F(HiveRegistryTest, NotAHiveAtAllIsSetAsideToo)
+{
+    QDir().mkpath(dir.path() + "/user");
+    writeFile(userFile(), QByteArray("\x7f" "ELF\0\0binary", 13));
+    auto reg = open();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(reg->writeValue(RegRoot::CurrentUser, "S", "n", RegValue::dw(1)));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(QDir(dir.path() + "/user").entryList({"hkcu.reg.corrupt-*"}, QDir::Files).size(), 1);
+    EXPECT_TRUE(*reg->readValue(RegRoot::CurrentUser, "S", "n") == RegValue::dw(1));
+}
+
+TEST_F(HiveRegistryTest, NoTemporaryFilesLeftBehind)
+{
+    auto reg = open();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(reg->writeValue(RegRoot::CurrentUser, "S", QString::number(i), RegValue::dw(i)));
+    const QStringList files = QDir(dir.path() + "/user").entryList(QDir::Files);
+    EXPECT_EQ(files, (QStringList{"hkcu.reg", "hkcu.reg.lock"}));
+}
+
+TEST_F(HiveRegistryTest, TwoProcessesWritingAtOnceLoseNothing)
+{
+    constexpr int count = 150;
+    QDir().mkpath(dir.path() + "/user");
+    QProcess writer;
+    writer.start(QStringLiteral(HIVE_WRITER_PATH), {userFile(), "other-", QString::number(count)});
+    ASSERT_TRUE(writer.waitForStarted(10000));
+
+    auto reg = open();
+    // Start ours once the other process is under way, so that the writes interleave.
+    for (int i = 0; i < 2000 && !reg->readValue(RegRoot::CurrentUser, "Software\\Race", "other-0"); ++i)
+        QThread::msleep(2);
+    int failed = 0;
+    for (int i = 0; i < count; ++i)
+        if (!reg->writeValue(RegRoot::CurrentUser, "Software\\Race", "mine-" + QString::number(i), RegValue::dw(i)))
+            ++failed;
+    ASSERT_TRUE(writer.waitForFinished(120000));
+    EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardOutput().constData();
+    EXPECT_EQ(failed, 0);
+
+    const QStringList names = reg->valueNames(RegRoot::CurrentUser, "Software\\Race");
+    EXPECT_EQ(names.size(), 2 * count);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_TRUE(names.contains("mine-" + QString::number(i)));
+        EXPECT_TRUE(names.contains("other-" + QString::number(i)));
+    }
+}
+
+TEST(HiveRegistryEnvironment, FoldersComeFromTheEnvironment)
+{
+    qputenv("VELMORIA_HKCU_DIR", "/x/user");
+    qputenv("VELMORIA_HKLM_DIR", "/x/machine");
+    auto reg = HiveRegistry::fromEnvironment();
+    EXPECT_EQ(reg->hiveFile(RegRoot::CurrentUser), "/x/user/hkcu.reg");
+    EXPECT_EQ(reg->hiveFile(RegRoot::ClassesRoot), "/x/user/hkcu.reg");
+    EXPECT_EQ(reg->hiveFile(RegRoot::LocalMachine), "/x/machine/hklm.reg");
+
+    qunsetenv("VELMORIA_HKCU_DIR");
+    qunsetenv("VELMORIA_HKLM_DIR");
+    qputenv("XDG_CONFIG_HOME", "/x/config");
+    reg = HiveRegistry::fromEnvironment();
+    EXPECT_EQ(reg->hiveFile(RegRoot::CurrentUser), "/x/config/velmoria/hkcu.reg");
+    EXPECT_EQ(reg->hiveFile(RegRoot::LocalMachine), "/etc/velmoria/hklm.reg");
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+} // namespace
