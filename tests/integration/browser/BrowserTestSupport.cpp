@@ -1,0 +1,90 @@
+#include "BrowserTestSupport.h"
+#include <QVBoxLayout>
+
+void BrowserTest::SetUpTestSuite()
+{
+    factory = std::make_unique<WebEngineBrowserFactory>();
+    server = std::make_unique<TinyHttpServer>();
+    ASSERT_TRUE(server->start());
+}
+
+void BrowserTest::TearDownTestSuite()
+{
+    server.reset();
+    factory.reset();
+}
+
+void BrowserTest::SetUp()
+{
+    window = std::make_unique<QWidget>();
+    window->resize(640, 480);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    browser.reset(static_cast<WebEngineBrowser*>(factory->create(window.get())));
+    layout->addWidget(browser->widget());
+    browser->setEventSink(&sink);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void BrowserTest::TearDown()
+{
+    browser.reset();
+    window.reset();
+}
+
+bool BrowserTest::load(const QString& url, int flags)
+{
+    const int before = sink.count(QStringLiteral("Document "));
+    browser->Navigate(url, flags);
+    return QTest::qWaitFor([&] { return sink.count(QStringLiteral("Document ")) > before; }, 10000);
+}
+
+QVariant BrowserTest::evaluate(const QString& script)
+{
+    auto result = std::make_shared<std::optional<QVariant>>();
+    view()->page()->runJavaScript(script, [result](const QVariant& v) { *result = v; });
+    if (!QTest::qWaitFor([&] { return result->has_value(); }, 5000)) return {};
+    return **result;
+}
+
+QPoint BrowserTest::centreOf(const QString& id)
+{
+    const QVariantList r = evaluate(QStringLiteral(
+        "(function(){var b=document.getElementById('%1').getBoundingClientRect();"
+        "return [b.left+b.width/2,b.top+b.height/2];})()").arg(id)).toList();
+    if (r.size() != 2) return {-1, -1};
+    const double zoom = view()->page()->zoomFactor();
+    return QPoint(qRound(r[0].toDouble() * zoom), qRound(r[1].toDouble() * zoom));
+}
+
+QWidget* BrowserTest::mouseTarget() const
+{
+    return view()->focusProxy() ? view()->focusProxy() : view();
+}
+
+void BrowserTest::clickAt(const QPoint& p, Qt::MouseButton button)
+{
+    QTest::mouseClick(mouseTarget(), button, {}, p);
+}
+
+std::optional<int> BrowserTest::linksLength()
+{
+    auto answer = std::make_shared<std::optional<std::optional<int>>>();
+    browser->queryLinksLength([answer](std::optional<int> v) { *answer = v; });
+    if (!QTest::qWaitFor([&] { return answer->has_value(); }, 5000)) return std::nullopt;
+    return **answer;
+}
+
+std::optional<QString> BrowserTest::activeElementText()
+{
+    auto answer = std::make_shared<std::optional<std::optional<QString>>>();
+    browser->queryActiveElementText([answer](std::optional<QString> v) { *answer = v; });
+    if (!QTest::qWaitFor([&] { return answer->has_value(); }, 5000)) return std::nullopt;
+    return **answer;
+}
+
+QString libraryFolder()
+{
+    return QStringLiteral(VELMORIA_TEST_APP_FOLDER);
+}

@@ -1,0 +1,11 @@
+#include "WebEngineBrowser.h"
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    WebEngineBrowser::registerSchemes();
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
