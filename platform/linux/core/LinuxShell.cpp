@@ -1,0 +1,11 @@
+#include "LinuxShell.h"
+
+#include <QProcess>
+
+LinuxShell::LinuxShell(QString opener) : m_opener(std::move(opener)) {}
+
+std::int32_t LinuxShell::shellExecute(const QString& target, int /*showMode: the desktop decides*/)
+{
+    if (target.isEmpty() || target.contains(QChar(0))) return notFound;
+    return QProcess::startDetached(m_opener, {target}) ? started : notFound;
+}

@@ -1,0 +1,18 @@
+#pragma once
+#include "ISingleInstance.h"
+
+// One process per program and user: an flock on "<program>.lock" in $XDG_RUNTIME_DIR
+// (else a per-user file in the temporary folder), held while this object lives.
+class LockFileSingleInstance : public ISingleInstance {
+public:
+    LockFileSingleInstance() = default;
+    ~LockFileSingleInstance() override;
+    LockFileSingleInstance(const LockFileSingleInstance&) = delete;
+    LockFileSingleInstance& operator=(const LockFileSingleInstance&) = delete;
+
+    bool claim(const QString& programName) override;
+    static QString lockFilePath(const QString& programName);
+
+private:
+    int m_fd = -1;
+};

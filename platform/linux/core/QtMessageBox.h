@@ -1,0 +1,9 @@
+#pragma once
+#include "IMessageBox.h"
+
+// Modal QMessageBox with a single OK button; the default beep of the application.
+class QtMessageBox : public IMessageBox {
+public:
+    void show(QWidget* owner, MessageIcon icon, const QString& title, const QString& text) override;
+    void beep() override;
+};

@@ -1,0 +1,10 @@
+#pragma once
+#include "IResources.h"
+
+// The executable's resources as Qt resources: data at ":/res/<TYPE>/<number>",
+// icons at ":/icons/<name>" (.png, .svg or .ico, or the bare name).
+class QtResources : public IResources {
+public:
+    std::optional<QByteArray> load(const QString& type, int number) override;
+    QIcon icon(const QString& name) override;
+};

@@ -1,0 +1,2 @@
+/* A library with nothing in it but its version note. */
+int velmoria_version_probe(void) { return 12; }
