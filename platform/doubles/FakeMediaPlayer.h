@@ -1,0 +1,147 @@
+#pragma once
+#include "IMediaPlayer.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+// A media player control for tests: every value is a public field a test sets, every
+// call is recorded in `calls` ("setURL http://...", "stop", "setVolume 30", ...).
+// With `failing` set, members change nothing and report failure.
+class FakeMediaPlayer : public IMediaPlayer {
+public:
+    ~FakeMediaPlayer() override { delete m_widget.data(); }
+
+    // Values the members report.
+    QString url;
+    bool currentMedia = false;
+    QString title;
+    QString duration = QStringLiteral("0");
+    double position = 0;
+    int state = 0;
+    QString statusText;
+    QString stoppedStatus = QStringLiteral("Stopped");
+    int vol = 50;
+    bool muted = false;
+    bool autoStart = false;
+    bool enableErrorDialogs = true;
+    bool enabled = true;
+    bool enableContextMenu = true;
+    bool full = false;
+    bool stretch = false;
+    QString version = QStringLiteral("12.0.2.0");
+    bool failing = false;
+
+    QStringList calls;
+    IMediaPlayerEvents* sink = nullptr;
+
+    // What the real control would raise.
+    void emitPlayStateChange(int newState)
+    {
+        state = newState;
+        if (sink)
+            sink->PlayStateChange(newState);
+    }
+    void emitMouseMove(int button, int shift, double x, double y)
+    {
+        if (sink)
+            sink->MouseMove(button, shift, x, y);
+    }
+    void emitMouseUp(int button, int shift, double x, double y)
+    {
+        if (sink)
+            sink->MouseUp(button, shift, x, y);
+    }
+    int count(const QString& call) const { return calls.count(call); }
+
+    QWidget* widget() override
+    {
+        if (!m_widget)
+            m_widget = new QWidget;
+        return m_widget;
+    }
+    void setEventSink(IMediaPlayerEvents* s) override { sink = s; }
+
+    bool setURL(const QString& u) override
+    {
+        calls << QStringLiteral("setURL ") + u;
+        if (failing)
+            return false;
+        url = u;
+        currentMedia = !u.isEmpty();
+        return true;
+    }
+    QString URL() const override { return url; }
+    // Like the real control: stop reports the stopped state at once, close forgets the media.
+    bool stop() override
+    {
+        calls << QStringLiteral("stop");
+        if (failing)
+            return false;
+        if (state != 1)
+            statusText = stoppedStatus;
+        state = 1;
+        position = 0;
+        return true;
+    }
+    bool close() override
+    {
+        calls << QStringLiteral("close");
+        if (failing)
+            return false;
+        if (state != 1)
+            statusText = stoppedStatus;
+        state = 1;
+        position = 0;
+        currentMedia = false;
+        return true;
+    }
+    double currentPosition() const override { return failing ? 0 : position; }
+    bool hasCurrentMedia() const override { return currentMedia; }
+    QString getItemInfo(const QString& attribute) const override
+    {
+        if (failing || !currentMedia)
+            return {};
+        if (attribute == QLatin1String("title"))
+            return title;
+        if (attribute == QLatin1String("duration"))
+            return duration;
+        return {};
+    }
+    int playState() const override { return state; }
+    QString status() const override { return statusText; }
+
+    int volume() const override { return vol; }
+    void setVolume(int v) override
+    {
+        calls << QStringLiteral("setVolume ") + QString::number(v);
+        if (!failing)
+            vol = v < 0 ? 0 : (v > 100 ? 100 : v);
+    }
+    bool mute() const override { return muted; }
+    void setMute(bool m) override
+    {
+        calls << QStringLiteral("setMute ") + (m ? QStringLiteral("true") : QStringLiteral("false"));
+        if (!failing)
+            muted = m;
+    }
+    void setAutoStart(bool on) override { record(QStringLiteral("setAutoStart"), on, autoStart); }
+    void setEnableErrorDialogs(bool on) override { record(QStringLiteral("setEnableErrorDialogs"), on, enableErrorDialogs); }
+    void setEnabled(bool on) override { record(QStringLiteral("setEnabled"), on, enabled); }
+    void setEnableContextMenu(bool on) override { record(QStringLiteral("setEnableContextMenu"), on, enableContextMenu); }
+    bool fullScreen() const override { return full; }
+    void setFullScreen(bool on) override { record(QStringLiteral("setFullScreen"), on, full); }
+    bool stretchToFit() const override { return stretch; }
+    void setStretchToFit(bool on) override { record(QStringLiteral("setStretchToFit"), on, stretch); }
+    QString versionInfo() const override { return version; }
+
+private:
+    void record(const QString& name, bool on, bool& field)
+    {
+        calls << name + (on ? QStringLiteral(" true") : QStringLiteral(" false"));
+        if (!failing)
+            field = on;
+    }
+    QPointer<QWidget> m_widget;
+};

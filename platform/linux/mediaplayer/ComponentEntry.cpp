@@ -1,0 +1,31 @@
+// The entry points of mediaplayer.so. Nothing thrown inside may cross them.
+#include "MediaPlayerAbi.h"
+#include "MediaPlayerControl.h"
+
+#include <QByteArray>
+
+#define VELMORIA_EXPORT extern "C" __attribute__((visibility("default")))
+
+VELMORIA_EXPORT int velmoria_mediaplayer_api()
+{
+    return VELMORIA_MEDIAPLAYER_API;
+}
+
+VELMORIA_EXPORT IMediaPlayer* velmoria_mediaplayer_create(QWidget* parent)
+{
+    try {
+        return MediaPlayerControl::create(parent);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+VELMORIA_EXPORT const char* velmoria_mediaplayer_version()
+{
+    try {
+        static const QByteArray version = MediaPlayerControl::libraryVersion().toLatin1();
+        return version.constData();
+    } catch (...) {
+        return "0";
+    }
+}

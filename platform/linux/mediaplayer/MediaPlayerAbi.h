@@ -1,0 +1,21 @@
+#pragma once
+// The entry points of mediaplayer.so, shared by the component and its loader.
+// The component and the program are built together, so objects may cross the boundary;
+// the number below changes whenever IMediaPlayer's layout does.
+class IMediaPlayer;
+class QWidget;
+
+#define VELMORIA_MEDIAPLAYER_API 1
+
+extern "C" {
+// Returns VELMORIA_MEDIAPLAYER_API of the build that made the library.
+typedef int (*VelmoriaMediaPlayerApiFn)();
+// A new control on a usable libmpv, or nullptr; the caller owns it.
+typedef IMediaPlayer* (*VelmoriaMediaPlayerCreateFn)(QWidget* parent);
+// "12.0.<client api major>.<minor>" of the libmpv in use, or "0" when it is unusable.
+typedef const char* (*VelmoriaMediaPlayerVersionFn)();
+}
+
+#define VELMORIA_MEDIAPLAYER_API_SYMBOL "velmoria_mediaplayer_api"
+#define VELMORIA_MEDIAPLAYER_CREATE_SYMBOL "velmoria_mediaplayer_create"
+#define VELMORIA_MEDIAPLAYER_VERSION_SYMBOL "velmoria_mediaplayer_version"

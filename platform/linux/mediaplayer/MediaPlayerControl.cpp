@@ -1,0 +1,582 @@
+#include "MediaPlayerControl.h"
+
+#include "AsxPlaylist.h"
+#include "VideoArea.h"
+#include "VideoWidget.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+#include <mpv/client.h>
+
+#include <cmath>
+
+namespace {
+
+enum ObservedProperty : std::uint64_t {
+    TimePos = 1,
+    Duration,
+    Seekable,
+    PausedForCache,
+    Metadata,
+};
+
+QString formatSeconds(double s)
+{
+    QString text = QString::number(s, 'f', 3);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+QString metadataValue(const mpv_node& map, const char* key)
+{
+    if (map.format != MPV_FORMAT_NODE_MAP || !map.u.list)
+        return {};
+    const mpv_node_list* list = map.u.list;
+    for (int i = 0; i < list->num; ++i) {
+        if (!list->keys || !list->keys[i])
+            continue;
+        if (qstricmp(list->keys[i], key) == 0 && list->values[i].format == MPV_FORMAT_STRING
+            && list->values[i].u.string)
+            return QString::fromUtf8(list->values[i].u.string).trimmed();
+    }
+    return {};
+}
+
+// A local path (or file: address) the control may read itself, or an empty text.
+QString localPathOf(const QString& url)
+{
+    const QUrl parsed(url);
+    if (parsed.isLocalFile())
+        return parsed.toLocalFile();
+    if (url.startsWith(QLatin1Char('/')))
+        return url;
+    return {};
+}
+
+} // namespace
+
+QString MediaPlayerControl::libraryVersion()
+{
+    const unsigned long api = mpv_client_api_version();
+    if ((api >> 16) != (MPV_CLIENT_API_VERSION >> 16))
+        return QStringLiteral("0");
+    return QStringLiteral("12.0.%1.%2").arg(api >> 16).arg(api & 0xffff);
+}
+
+MediaPlayerControl* MediaPlayerControl::create(QWidget* parent)
+{
+    try {
+        if (libraryVersion() == QLatin1String("0"))
+            return nullptr;
+        mpv_handle* mpv = mpv_create();
+        if (!mpv)
+            return nullptr;
+        const QByteArray ao = qgetenv("VELMORIA_AO");
+        const QList<QPair<const char*, QByteArray>> options = {
+            {"config", "no"},
+            {"terminal", "no"},
+            {"idle", "yes"},
+            {"ytdl", "no"},
+            {"load-scripts", "no"},
+            {"osc", "no"},
+            {"input-default-bindings", "no"},
+            {"input-vo-keyboard", "no"},
+            {"osd-level", "0"},
+            {"network-timeout", "5"},
+            {"vo", "libmpv"},
+            {"hwdec", "no"},
+            {"keepaspect", "yes"},
+            {"keep-open", "no"},
+            {"audio-client-name", "velmoria"},
+            // Live streams never end: keep only a little of what was already played.
+            {"demuxer-max-back-bytes", "1MiB"},
+        };
+        bool ok = true;
+        for (const auto& [name, value] : options)
+            ok = ok && mpv_set_option_string(mpv, name, value.constData()) >= 0;
+        if (ok && !ao.isEmpty())
+            ok = mpv_set_option_string(mpv, "ao", ao.constData()) >= 0;
+        if (!ok || mpv_initialize(mpv) < 0) {
+            mpv_terminate_destroy(mpv);
+            return nullptr;
+        }
+        return new MediaPlayerControl(mpv, parent);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+MediaPlayerControl::MediaPlayerControl(mpv_handle* mpv, QWidget* parent)
+    : m_mpv(mpv), m_machine([this](int state) { onStateChanged(state); })
+{
+    double volume = 100;
+    if (mpv_get_property(m_mpv, "volume", MPV_FORMAT_DOUBLE, &volume) >= 0)
+        m_volume = qBound(0, static_cast<int>(std::lround(volume)), 100);
+    mpv_observe_property(m_mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, Duration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, Seekable, "seekable", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    mpv_observe_property(m_mpv, Metadata, "metadata", MPV_FORMAT_NODE);
+
+    m_area = new VideoArea(parent);
+    auto* video = new VideoWidget(m_mpv, m_area);
+    m_area->setVideo(video);
+    connect(video, &VideoWidget::mouseMoved, this, [this](int b, int s, double x, double y) {
+        try {
+            if (m_sink)
+                m_sink->MouseMove(b, s, x, y);
+        } catch (...) {
+        }
+    });
+    connect(video, &VideoWidget::mouseReleased, this, [this](int b, int s, double x, double y) {
+        try {
+            if (m_sink)
+                m_sink->MouseUp(b, s, x, y);
+        } catch (...) {
+        }
+    });
+    connect(video, &VideoWidget::escapePressed, this, [this] { setFullScreen(false); });
+    connect(video, &VideoWidget::rendererFailed, this, [this] {
+        // No drawing surface: play the sound alone.
+        mpv_set_property_string(m_mpv, "vo", "null");
+    });
+    connect(video, &VideoWidget::rendererReady, this, [this] {
+        // A surface that came after the picture started (or replaced one that went away
+        // with its window) gets the picture back.
+        if (m_playingEntry >= 0)
+            runCommand({"video-reload"});
+    });
+
+    mpv_set_wakeup_callback(m_mpv, &MediaPlayerControl::onWakeup, this);
+}
+
+MediaPlayerControl::~MediaPlayerControl()
+{
+    try {
+        mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+        // The renderer lives in the video widget and must go before the core.
+        delete m_area.data();
+        mpv_terminate_destroy(m_mpv);
+    } catch (...) {
+    }
+}
+
+void MediaPlayerControl::onWakeup(void* self)
+{
+    // Called on a player thread: post one drain to the UI thread.
+    auto* control = static_cast<MediaPlayerControl*>(self);
+    if (control->m_drainPosted.exchange(true))
+        return;
+    QMetaObject::invokeMethod(control, [control] { control->drainEvents(); }, Qt::QueuedConnection);
+}
+
+void MediaPlayerControl::drainEvents()
+{
+    try {
+        m_drainPosted = false;
+        while (!m_coreGone) {
+            mpv_event* event = mpv_wait_event(m_mpv, 0);
+            if (!event || event->event_id == MPV_EVENT_NONE)
+                break;
+            handleEvent(*event);
+        }
+    } catch (...) {
+    }
+}
+
+int MediaPlayerControl::entryOf(std::int64_t id) const
+{
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].id == id)
+            return i;
+    }
+    return -1;
+}
+
+void MediaPlayerControl::handleEvent(const mpv_event& event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_SHUTDOWN:
+        m_coreGone = true;
+        m_machine.stopped();
+        break;
+    case MPV_EVENT_START_FILE: {
+        const auto* data = static_cast<const mpv_event_start_file*>(event.data);
+        const int entry = data ? entryOf(data->playlist_entry_id) : -1;
+        if (entry < 0)
+            break;
+        m_playingEntry = entry;
+        m_lastItem = m_entries[entry].item;
+        clearStreamInfo();
+        m_machine.entryStarted();
+        break;
+    }
+    case MPV_EVENT_FILE_LOADED:
+        if (m_playingEntry >= 0)
+            m_machine.entryLoaded();
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        if (m_playingEntry >= 0)
+            m_machine.playbackStarted();
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto* data = static_cast<const mpv_event_end_file*>(event.data);
+        const int entry = data ? entryOf(data->playlist_entry_id) : -1;
+        if (entry < 0)
+            break;
+        if (data->reason == MPV_END_FILE_REASON_REDIRECT && data->playlist_insert_num_entries > 0) {
+            // A remote playlist was opened: its entries stand in for this one.
+            const int item = m_entries[entry].item;
+            m_entries.removeAt(entry);
+            for (int k = data->playlist_insert_num_entries - 1; k >= 0; --k)
+                m_entries.insert(entry, Entry{data->playlist_insert_id + k, item});
+            m_playingEntry = -1;
+            break;
+        }
+        const bool last = entry == m_entries.size() - 1;
+        m_playingEntry = -1;
+        m_timePos = 0;
+        PlayStateMachine::EndReason reason = PlayStateMachine::EndReason::Other;
+        if (data->reason == MPV_END_FILE_REASON_EOF)
+            reason = PlayStateMachine::EndReason::Finished;
+        else if (data->reason == MPV_END_FILE_REASON_ERROR)
+            reason = PlayStateMachine::EndReason::Failed;
+        m_machine.entryEnded(reason, last);
+        break;
+    }
+    case MPV_EVENT_PROPERTY_CHANGE:
+        if (event.data && m_playingEntry >= 0)
+            handleProperty(*static_cast<const mpv_event_property*>(event.data));
+        break;
+    default:
+        break;
+    }
+}
+
+void MediaPlayerControl::handleProperty(const mpv_event_property& prop)
+{
+    const bool has = prop.format != MPV_FORMAT_NONE && prop.data;
+    if (qstrcmp(prop.name, "time-pos") == 0) {
+        m_timePos = has && prop.format == MPV_FORMAT_DOUBLE ? *static_cast<double*>(prop.data) : 0;
+    } else if (qstrcmp(prop.name, "duration") == 0) {
+        m_duration = has && prop.format == MPV_FORMAT_DOUBLE ? *static_cast<double*>(prop.data) : 0;
+    } else if (qstrcmp(prop.name, "seekable") == 0) {
+        m_seekable = has && prop.format == MPV_FORMAT_FLAG && *static_cast<int*>(prop.data) != 0;
+    } else if (qstrcmp(prop.name, "paused-for-cache") == 0) {
+        if (has && prop.format == MPV_FORMAT_FLAG)
+            m_machine.cacheStalled(*static_cast<int*>(prop.data) != 0);
+    } else if (qstrcmp(prop.name, "metadata") == 0) {
+        if (has && prop.format == MPV_FORMAT_NODE) {
+            const auto* node = static_cast<const mpv_node*>(prop.data);
+            m_icyTitle = metadataValue(*node, "icy-title");
+            m_tagTitle = metadataValue(*node, "title");
+        }
+    }
+}
+
+void MediaPlayerControl::clearStreamInfo()
+{
+    m_timePos = 0;
+    m_duration = 0;
+    m_seekable = false;
+    m_icyTitle.clear();
+    m_tagTitle.clear();
+}
+
+void MediaPlayerControl::onStateChanged(int state)
+{
+    if (state == PlayStateMachine::Stopped && m_area && m_area->isFullScreen())
+        m_area->setFullScreen(false);
+    // Events reach the window through its event loop, never inside one of our members.
+    QMetaObject::invokeMethod(this, [this, state] {
+        try {
+            if (m_sink)
+                m_sink->PlayStateChange(state);
+        } catch (...) {
+        }
+    }, Qt::QueuedConnection);
+}
+
+bool MediaPlayerControl::runCommand(const QList<QByteArray>& args)
+{
+    if (m_coreGone)
+        return false;
+    QList<const char*> argv;
+    for (const QByteArray& a : args)
+        argv.append(a.constData());
+    argv.append(nullptr);
+    return mpv_command(m_mpv, argv.data()) >= 0;
+}
+
+bool MediaPlayerControl::collectEntryIds()
+{
+    m_entries.clear();
+    std::int64_t count = 0;
+    if (mpv_get_property(m_mpv, "playlist-count", MPV_FORMAT_INT64, &count) < 0)
+        return false;
+    if (count != m_items.size())
+        return false;
+    for (int i = 0; i < count; ++i) {
+        std::int64_t id = 0;
+        const QByteArray name = "playlist/" + QByteArray::number(i) + "/id";
+        if (mpv_get_property(m_mpv, name.constData(), MPV_FORMAT_INT64, &id) < 0)
+            return false;
+        m_entries.append(Entry{id, i});
+    }
+    return true;
+}
+
+bool MediaPlayerControl::load(const QList<Item>& items)
+{
+    m_items = items;
+    m_entries.clear();
+    m_playingEntry = -1;
+    m_lastItem = items.isEmpty() ? -1 : 0;
+    clearStreamInfo();
+    if (!m_autoStart) {
+        m_machine.opened(false);
+        return true;
+    }
+    m_machine.opened(true);
+    bool ok = true;
+    for (int i = 0; i < items.size() && ok; ++i) {
+        QList<QByteArray> args = {"loadfile", items[i].address.toUtf8(), i == 0 ? "replace" : "append"};
+        if (items[i].durationSeconds >= 0) {
+            const QByteArray secs = QByteArray::number(items[i].durationSeconds, 'f', 3);
+            args.append("length=" + secs + ",image-display-duration=" + secs);
+        }
+        ok = runCommand(args);
+    }
+    if (!ok || !collectEntryIds()) {
+        runCommand({"stop"});
+        m_entries.clear();
+        m_machine.entryEnded(PlayStateMachine::EndReason::Failed, true);
+        return false;
+    }
+    return true;
+}
+
+QWidget* MediaPlayerControl::widget()
+{
+    return m_area.data();
+}
+
+void MediaPlayerControl::setEventSink(IMediaPlayerEvents* sink)
+{
+    m_sink = sink;
+}
+
+bool MediaPlayerControl::setURL(const QString& url)
+{
+    try {
+        if (m_coreGone)
+            return false;
+        const QString address = url.trimmed();
+        if (address.isEmpty())
+            return close();
+        m_url = url;
+        m_hasMedia = true;
+        const QString local = localPathOf(address);
+        if (!local.isEmpty() && AsxPlaylist::looksLikeAsx(local)) {
+            // The playlist may be gone right after this call: read it now.
+            const auto entries = AsxPlaylist::read(local);
+            if (!entries || entries->isEmpty()) {
+                runCommand({"stop"});
+                m_items.clear();
+                m_entries.clear();
+                m_playingEntry = -1;
+                m_machine.opened(true);
+                m_machine.failedToOpen();
+                return false;
+            }
+            QList<Item> items;
+            for (const AsxEntry& e : *entries)
+                items.append(Item{e.href, e.title, e.durationSeconds});
+            return load(items);
+        }
+        return load({Item{address, QString(), -1}});
+    } catch (...) {
+        return false;
+    }
+}
+
+QString MediaPlayerControl::URL() const
+{
+    return m_url;
+}
+
+bool MediaPlayerControl::stop()
+{
+    try {
+        m_entries.clear();
+        m_playingEntry = -1;
+        m_timePos = 0;
+        const bool ok = runCommand({"stop"});
+        m_machine.stopped();
+        return ok;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool MediaPlayerControl::close()
+{
+    try {
+        const bool ok = stop();
+        m_hasMedia = false;
+        m_url.clear();
+        m_items.clear();
+        m_lastItem = -1;
+        clearStreamInfo();
+        return ok;
+    } catch (...) {
+        return false;
+    }
+}
+
+double MediaPlayerControl::currentPosition() const
+{
+    return m_playingEntry >= 0 && std::isfinite(m_timePos) ? m_timePos : 0.0;
+}
+
+bool MediaPlayerControl::hasCurrentMedia() const
+{
+    return m_hasMedia;
+}
+
+int MediaPlayerControl::currentItem() const
+{
+    if (m_playingEntry >= 0 && m_playingEntry < m_entries.size())
+        return m_entries[m_playingEntry].item;
+    return m_lastItem;
+}
+
+QString MediaPlayerControl::getItemInfo(const QString& attribute) const
+{
+    try {
+        if (!m_hasMedia)
+            return {};
+        const int item = currentItem();
+        const QString address = item >= 0 && item < m_items.size() ? m_items[item].address : m_url;
+        if (attribute.compare(QLatin1String("title"), Qt::CaseInsensitive) == 0) {
+            if (item >= 0 && item < m_items.size() && !m_items[item].title.isEmpty())
+                return m_items[item].title;
+            if (!m_icyTitle.isEmpty())
+                return m_icyTitle;
+            if (!m_tagTitle.isEmpty())
+                return m_tagTitle;
+            return address;
+        }
+        if (attribute.compare(QLatin1String("duration"), Qt::CaseInsensitive) == 0) {
+            // A live stream has no end: its duration is 0.
+            if (!m_seekable || !(m_duration > 0) || !std::isfinite(m_duration))
+                return QStringLiteral("0");
+            return formatSeconds(m_duration);
+        }
+        if (attribute.compare(QLatin1String("sourceURL"), Qt::CaseInsensitive) == 0)
+            return address;
+        return {};
+    } catch (...) {
+        return {};
+    }
+}
+
+int MediaPlayerControl::playState() const
+{
+    return m_machine.state();
+}
+
+QString MediaPlayerControl::status() const
+{
+    return m_machine.status();
+}
+
+int MediaPlayerControl::volume() const
+{
+    return m_volume;
+}
+
+void MediaPlayerControl::setVolume(int v)
+{
+    try {
+        const int clamped = qBound(0, v, 100);
+        double value = clamped;
+        if (!m_coreGone && mpv_set_property(m_mpv, "volume", MPV_FORMAT_DOUBLE, &value) >= 0)
+            m_volume = clamped;
+    } catch (...) {
+    }
+}
+
+bool MediaPlayerControl::mute() const
+{
+    return m_mute;
+}
+
+void MediaPlayerControl::setMute(bool m)
+{
+    try {
+        int flag = m ? 1 : 0;
+        if (!m_coreGone && mpv_set_property(m_mpv, "mute", MPV_FORMAT_FLAG, &flag) >= 0)
+            m_mute = m;
+    } catch (...) {
+    }
+}
+
+void MediaPlayerControl::setAutoStart(bool on)
+{
+    m_autoStart = on;
+}
+
+void MediaPlayerControl::setEnableErrorDialogs(bool on)
+{
+    // This control never shows dialogs; the setting is only kept.
+    m_enableErrorDialogs = on;
+}
+
+void MediaPlayerControl::setEnabled(bool on)
+{
+    m_enabled = on;
+}
+
+void MediaPlayerControl::setEnableContextMenu(bool on)
+{
+    // There is no context menu of our own; the setting is only kept.
+    m_enableContextMenu = on;
+}
+
+bool MediaPlayerControl::fullScreen() const
+{
+    return m_area && m_area->isFullScreen();
+}
+
+void MediaPlayerControl::setFullScreen(bool on)
+{
+    try {
+        if (m_area)
+            m_area->setFullScreen(on);
+    } catch (...) {
+    }
+}
+
+bool MediaPlayerControl::stretchToFit() const
+{
+    return m_stretchToFit;
+}
+
+void MediaPlayerControl::setStretchToFit(bool on)
+{
+    try {
+        if (!m_coreGone && mpv_set_property_string(m_mpv, "keepaspect", on ? "no" : "yes") >= 0)
+            m_stretchToFit = on;
+    } catch (...) {
+    }
+}
+
+QString MediaPlayerControl::versionInfo() const
+{
+    return libraryVersion();
+}

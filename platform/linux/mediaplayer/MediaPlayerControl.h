@@ -1,0 +1,106 @@
+#pragma once
+#include "IMediaPlayer.h"
+#include "PlayStateMachine.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+
+struct mpv_handle;
+struct mpv_event;
+struct mpv_event_property;
+class VideoArea;
+
+// The media player control on libmpv. Lives on the UI thread; the player core's
+// events are handed over to that thread and drained there.
+class MediaPlayerControl : public QObject, public IMediaPlayer {
+    Q_OBJECT
+public:
+    // nullptr when libmpv cannot be used.
+    static MediaPlayerControl* create(QWidget* parent);
+    ~MediaPlayerControl() override;
+
+    QWidget* widget() override;
+    void setEventSink(IMediaPlayerEvents* sink) override;
+
+    bool setURL(const QString& url) override;
+    QString URL() const override;
+    bool stop() override;
+    bool close() override;
+    double currentPosition() const override;
+    bool hasCurrentMedia() const override;
+    QString getItemInfo(const QString& attribute) const override;
+    int playState() const override;
+    QString status() const override;
+
+    int volume() const override;
+    void setVolume(int v) override;
+    bool mute() const override;
+    void setMute(bool m) override;
+    void setAutoStart(bool on) override;
+    void setEnableErrorDialogs(bool on) override;
+    void setEnabled(bool on) override;
+    void setEnableContextMenu(bool on) override;
+    bool fullScreen() const override;
+    void setFullScreen(bool on) override;
+    bool stretchToFit() const override;
+    void setStretchToFit(bool on) override;
+    QString versionInfo() const override;
+
+    static QString libraryVersion();   // "12.0.<api major>.<minor>", "0" when unusable
+
+private:
+    struct Item {
+        QString address;
+        QString title;
+        double durationSeconds = -1;
+    };
+
+    MediaPlayerControl(mpv_handle* mpv, QWidget* parent);
+    static void onWakeup(void* self);
+    void drainEvents();
+    void handleEvent(const mpv_event& event);
+    void handleProperty(const mpv_event_property& prop);
+    void onStateChanged(int state);
+    bool load(const QList<Item>& items);
+    bool collectEntryIds();
+    void clearStreamInfo();
+    bool runCommand(const QList<QByteArray>& args);
+    int currentItem() const;
+    int entryOf(std::int64_t id) const;
+
+    mpv_handle* m_mpv;
+    QPointer<VideoArea> m_area;
+    IMediaPlayerEvents* m_sink = nullptr;
+    PlayStateMachine m_machine;
+    std::atomic<bool> m_drainPosted{false};
+    bool m_coreGone = false;
+
+    QString m_url;
+    bool m_hasMedia = false;
+    QList<Item> m_items;
+    struct Entry {
+        std::int64_t id;                 // the core's playlist entry id
+        int item;                        // index into m_items
+    };
+    QList<Entry> m_entries;            // the core's playlist for m_items, in order
+    int m_playingEntry = -1;          // index into m_entries of the entry being played
+    int m_lastItem = -1;              // the item shown last, kept after a stop
+
+    double m_timePos = 0;
+    double m_duration = 0;
+    bool m_seekable = false;
+    QString m_icyTitle;
+    QString m_tagTitle;
+
+    int m_volume = 100;
+    bool m_mute = false;
+    bool m_autoStart = true;
+    bool m_enableErrorDialogs = true;
+    bool m_enabled = true;
+    bool m_enableContextMenu = true;
+    bool m_stretchToFit = false;
+};

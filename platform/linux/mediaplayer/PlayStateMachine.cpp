@@ -1,0 +1,94 @@
+#include "PlayStateMachine.h"
+
+#include <utility>
+
+PlayStateMachine::PlayStateMachine(std::function<void(int)> onChange)
+    : m_onChange(std::move(onChange))
+{
+}
+
+void PlayStateMachine::set(int state, const QString& status)
+{
+    m_status = status;
+    if (state == m_state)
+        return;
+    m_state = state;
+    if (m_onChange)
+        m_onChange(state);
+}
+
+void PlayStateMachine::opened(bool autoStart)
+{
+    m_entryPlayed = false;
+    if (autoStart)
+        set(Transitioning, QStringLiteral("Connecting..."));
+    else
+        set(Ready, QStringLiteral("Ready"));
+}
+
+void PlayStateMachine::stopped()
+{
+    // A stop after a failure keeps the failure's sentence for the status line.
+    if (m_state == Stopped)
+        return;
+    set(Stopped, QStringLiteral("Stopped"));
+}
+
+void PlayStateMachine::failedToOpen()
+{
+    set(Stopped, QStringLiteral("Unable to open the playlist"));
+}
+
+void PlayStateMachine::entryStarted()
+{
+    if (m_state == Stopped || m_state == Ready)
+        return;
+    m_entryPlayed = false;
+    set(Transitioning, QStringLiteral("Connecting..."));
+}
+
+void PlayStateMachine::entryLoaded()
+{
+    if (m_state != Transitioning)
+        return;
+    set(Buffering, QStringLiteral("Buffering"));
+}
+
+void PlayStateMachine::playbackStarted()
+{
+    if (m_state != Transitioning && m_state != Buffering)
+        return;
+    m_entryPlayed = true;
+    set(Playing, QStringLiteral("Playing"));
+}
+
+void PlayStateMachine::cacheStalled(bool stalled)
+{
+    if (stalled && m_state == Playing)
+        set(Buffering, QStringLiteral("Buffering"));
+    else if (!stalled && m_state == Buffering && m_entryPlayed)
+        set(Playing, QStringLiteral("Playing"));
+}
+
+void PlayStateMachine::entryEnded(EndReason reason, bool lastEntry)
+{
+    if (m_state == Stopped || m_state == Ready)
+        return;
+    if (!lastEntry) {
+        set(Transitioning, QStringLiteral("Connecting..."));
+        return;
+    }
+    switch (reason) {
+    case EndReason::Failed:
+        set(Stopped, m_entryPlayed ? QStringLiteral("The stream was interrupted")
+                                   : QStringLiteral("Unable to connect to the stream"));
+        break;
+    case EndReason::Finished:
+        set(MediaEnded, QStringLiteral("Finished"));
+        set(Stopped, QStringLiteral("Stopped"));
+        break;
+    case EndReason::Other:
+        set(Stopped, QStringLiteral("Stopped"));
+        break;
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+#include <QPointer>
+#include <QWidget>
+
+class QVBoxLayout;
+class VideoWidget;
+
+// The control's place in the window: a black area that holds the video and lends it
+// to a full-screen window and takes it back.
+class VideoArea : public QWidget {
+    Q_OBJECT
+public:
+    explicit VideoArea(QWidget* parent);
+    ~VideoArea() override;
+
+    void setVideo(VideoWidget* video);
+    VideoWidget* video() const { return m_video; }
+    bool isFullScreen() const { return m_fullScreen; }
+    void setFullScreen(bool on);
+
+private:
+    QVBoxLayout* m_layout;
+    QPointer<VideoWidget> m_video;
+    bool m_fullScreen = false;
+};
