@@ -1,4 +1,4 @@
-#include "Pictures.h"
+#include "PicturePaths.h"
 
 #include <algorithm>
 #include <iterator>
