@@ -69,6 +69,70 @@ QImage mainWindow()
     return window;
 }
 
+QFont uiFont(int pixels, bool bold = false)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QImage openUrlDialog()
+{
+    QImage dialog(348, 151, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&dialog);
+    p.drawImage(0, 0, QImage(pics::kUrlBack));
+    p.setPen(Qt::white);
+    p.setFont(uiFont(11));
+    p.drawText(QRect(9, 6, 328, 40), Qt::TextWordWrap,
+               QStringLiteral("Enter the URL of the multimedia stream location on the internet or on "
+                              "your local network that you want to play:\nExample: mms://host:8080/"));
+    p.fillRect(QRect(21, 69, 307, 19), Qt::white);
+    p.drawImage(9, 114, QImage(pics::kLoadUp));
+    p.drawImage(252, 114, QImage(pics::kCancelUp));
+    return dialog;
+}
+
+QImage proxyDialog()
+{
+    QImage dialog(289, 163, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&dialog);
+    p.drawImage(0, 0, QImage(pics::kProxyBack));
+    p.fillRect(QRect(18, 21, 154, 19), Qt::white);
+    p.fillRect(QRect(204, 21, 67, 19), Qt::white);
+    p.fillRect(QRect(18, 85, 13, 13), Qt::white);
+    p.setPen(Qt::white);
+    p.setFont(uiFont(11));
+    p.drawText(30, 95, QStringLiteral(" Enable proxy settings for Velmoria list and WMP"));
+    p.drawImage(6, 126, QImage(pics::kApplyUp));
+    p.drawImage(192, 126, QImage(pics::kCloseUp));
+    return dialog;
+}
+
+QImage aboutDialog()
+{
+    QImage dialog(351, 150, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&dialog);
+    p.drawImage(0, 0, QImage(pics::kAboutBack));
+    p.setPen(Qt::white);
+    p.setFont(uiFont(12, true));
+    p.drawText(72, 28, QStringLiteral("Velmoria - Rare KLX Player"));
+    p.setFont(uiFont(11));
+    p.drawText(72, 42, QStringLiteral("Version 1.7.2 BETA"));
+    p.drawText(72, 59, QStringLiteral("Copyright line of the maker"));
+    p.drawText(72, 80, QStringLiteral("Website:"));
+    p.drawText(72, 95, QStringLiteral("E-mail:"));
+    p.drawText(9, 118, QStringLiteral("... is a trademark of ..."));
+    p.drawText(9, 130, QStringLiteral("Powered by ... Player 12 Series"));
+    p.drawText(9, 142, QStringLiteral("... Core version: 12.0.2.1"));
+    p.setPen(QColor(128, 128, 128));
+    p.drawText(117, 80, QStringLiteral("http://site.example/"));
+    p.setPen(QColor(153, 173, 198));
+    p.drawText(117, 95, QStringLiteral("support@site.example"));
+    p.drawImage(258, 111, QImage(pics::playerBadgePath(12)));
+    return dialog;
+}
+
 struct Tile {
     QString caption;
     QImage image;
@@ -133,8 +197,11 @@ int main(int argc, char** argv)
     sheet.fill(QColor(0x3a, 0x3d, 0x44));
     QPainter p(&sheet);
     p.drawImage(16, 16, window);
-    p.drawImage(16 + 802 + 20, 16, window.scaled(window.size() / 2, Qt::IgnoreAspectRatio,
-                                                Qt::SmoothTransformation));
+    p.drawImage(16 + 802 + 24, 16, openUrlDialog());
+    p.drawImage(16 + 802 + 24, 16 + 151 + 16, proxyDialog());
+    p.drawImage(16 + 802 + 24, 16 + 151 + 16 + 163 + 16, aboutDialog());
+    p.drawImage(16 + 802 + 24 + 351 + 24, 16, window.scaled(window.size() / 2, Qt::IgnoreAspectRatio,
+                                                          Qt::SmoothTransformation));
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(10);
     p.setFont(font);
