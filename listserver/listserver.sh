@@ -306,6 +306,10 @@ start_world() {
   stop_world "$state"
   mkdir -p "$state/pids"
   rm -f "$state/world.env"
+  local rc=0
+  curl -s --max-time 1 -o /dev/null "http://127.0.0.1:$PORT/" || rc=$?
+  # 7: nothing listens there, as it should be.
+  [ "$rc" -eq 7 ] || die "port $PORT is in use (another world, perhaps from another build folder?)"
 
   # The run folder must be reachable by the service user; a state folder under a
   # private home is not, and then the run folder goes to /tmp instead.
