@@ -1,0 +1,10 @@
+#pragma once
+#include "Booleans.h"
+#include "IResources.h"
+#include <QString>
+#include <cstdint>
+
+// Copies the executable's resource of the given type and number into a file, letting
+// pending window events run after every byte. -1 when the whole resource was written,
+// 0 on any failure (what was written by then stays).
+VBool WriteResourceFile(IResources& resources, const QString& type, std::int16_t number, const QString& path);

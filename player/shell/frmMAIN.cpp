@@ -1,0 +1,261 @@
+#include "frmMAIN.h"
+
+#include "IMediaPlayer.h"
+#include "IWebBrowser.h"
+#include "NullMediaPlayer.h"
+#include "PlayerPlatform.h"
+#include "QxProgress.h"
+#include "Slider.h"
+#include "Twips.h"
+#include "imgButtonX.h"
+#include "modICON.h"
+#include "modMAIN.h"
+#include "modUPDATE.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFont>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+QColor systemColour(quint32 bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+const QColor kGrey = systemColour(0x00808080);
+const QColor kSilver = systemColour(0x00C0C0C0);
+const QColor kStatusBlue = systemColour(0x00E98E7E);
+
+QFont tahoma(double points)
+{
+    QFont f(QStringLiteral("Tahoma"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(points);
+    return f;
+}
+
+QPixmap handPicture() { return QPixmap(QStringLiteral(":/cursors/hand.png")); }
+
+QCursor handCursor()
+{
+    const QPixmap hand = handPicture();
+    return hand.isNull() ? QCursor(Qt::PointingHandCursor) : QCursor(hand, 6, 1);
+}
+
+void colour(QLabel* label, const QColor& c)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, c);
+    label->setPalette(p);
+}
+
+}
+
+frmMAIN::frmMAIN(PlayerPlatform& platform, AppGlobals& globals, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      playback(*this), channelList(*this), indicators(imgFlag, imgFlags), m_platform(platform), m_globals(globals)
+{
+    setObjectName(QStringLiteral("frmMAIN"));
+    setFont(tahoma(8.25));
+    m_player.reset(platform.media.create(this));
+    if (!m_player) m_player = std::make_unique<NullMediaPlayer>(this);
+    wmpKLX = m_player.get();
+    m_webMenu.reset(platform.browsers.create(this));
+    m_webDonate.reset(platform.browsers.create(this));
+    webMenu = m_webMenu.get();
+    webDonate = m_webDonate.get();
+    buildLayout();
+    wireEvents();
+}
+
+frmMAIN::~frmMAIN()
+{
+    // The modules stop hearing from the controls before the controls go.
+    if (wmpKLX) wmpKLX->setEventSink(nullptr);
+    if (webMenu) webMenu->setEventSink(nullptr);
+}
+
+void frmMAIN::buildLayout()
+{
+    const double upp = Twips::perPixelX(this);
+    const auto px = [upp](int twips) { return Twips::toWholePixels(twips, upp); };
+    setFixedSize(px(12030), px(7755));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    const QPixmap background(QStringLiteral(":/pictures/background.png"));
+    if (!background.isNull()) pal.setBrush(QPalette::Window, QBrush(background.scaled(size())));
+    setPalette(pal);
+
+    auto place = [&](QWidget* w, int left, int top, int width, int height) {
+        w->setGeometry(px(left), px(top), px(width), px(height));
+    };
+    auto picture = [&](const QString& resource, bool stretch) {
+        auto* label = new QLabel(this);
+        label->setPixmap(QPixmap(resource));
+        label->setScaledContents(stretch);
+        return label;
+    };
+    auto label = [&](const QString& text, const QColor& c) {
+        auto* l = new QLabel(text, this);
+        l->setTextFormat(Qt::PlainText);   // outside text is never markup
+        colour(l, c);
+        return l;
+    };
+
+    // The strip first, so that its controls stand over it.
+    imgInfo = picture(QStringLiteral(":/pictures/info.png"), false);
+    place(imgInfo, 0, 6705, 12030, 1050);
+
+    QWidget* video = wmpKLX->widget();
+    place(video, 45, 675, 8010, 5745);
+    imgLogo = picture(QStringLiteral(":/pictures/logo.png"), true);
+    place(imgLogo, 0, 675, 8085, 6030);
+
+    place(webMenu->widget(), 8100, 675, 3930, 6045);
+    place(webDonate->widget(), 12555, 630, 1635, 1050);
+
+    static const char* captions[5] = {"File ", "View ", "Tools ", "Settings ", "Support "};
+    static const int menuLefts[5] = {5400, 6660, 8010, 9405, 11025};
+    static const int popLefts[5] = {5760, 7145, 8540, 10205, 11745};
+    for (int i = 0; i < 5; ++i) {
+        lblMenu[i] = label(QString::fromLatin1(captions[i]), kGrey);
+        lblMenu[i]->setFont(tahoma(9));
+        lblMenu[i]->move(px(menuLefts[i]), px(225));
+        lblMenu[i]->adjustSize();
+        lblPopUp[i] = new QLabel(this);
+        place(lblPopUp[i], popLefts[i], 270, 195, 150);
+        lblPopUp[i]->setCursor(handCursor());
+    }
+
+    lblDown = label(QString(), kSilver);
+    lblDown->setWordWrap(true);
+    lblDown->setCursor(handCursor());
+    place(lblDown, 45, 720, 4860, 195);
+
+    for (int i = 0; i < 14; ++i) {
+        imgFlags[i] = i == 10 ? new QLabel(this) : picture(QStringLiteral(":/pictures/flags/%1.png").arg(i), true);
+        place(imgFlags[i], 585 + 405 * i, 765, 360, 360);
+        imgFlags[i]->hide();
+    }
+
+    imgMbDonate = picture(QStringLiteral(":/pictures/sponsor.png"), false);
+    imgMbDonate->setCursor(handCursor());
+    place(imgMbDonate, 90, 3735, 1800, 2340);
+    imgMbDonate->hide();
+
+    for (int g = 9; g <= 12; ++g) {
+        QLabel* logo = picture(QStringLiteral(":/pictures/wmp%1.png").arg(g), false);
+        place(logo, 90, 3465 + 495 * (g - 9), 1320, 465);
+        logo->hide();
+        imgWmpLogoStore[static_cast<std::size_t>(g - 9)] = logo;
+    }
+
+    imgMute[0] = picture(QStringLiteral(":/pictures/mute0.png"), false);
+    place(imgMute[0], 3735, 3060, 645, 1050);
+    imgMute[1] = picture(QStringLiteral(":/pictures/mute1.png"), false);
+    place(imgMute[1], 4410, 3060, 645, 1050);
+    imgMute[0]->hide();
+    imgMute[1]->hide();
+
+    lblCompany = label(QStringLiteral("Velmoria - Rare KLX Player"), Qt::white);
+    lblCompany->setWordWrap(true);
+    place(lblCompany, 45, 6255, 4215, 420);
+
+    lblStatus = label(QString(), kStatusBlue);
+    place(lblStatus, 45, 6435, 8025, 240);
+
+    lblVersion = label(QStringLiteral("Version"), Qt::white);
+    lblVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    place(lblVersion, 7515, 6435, 525, 195);
+
+    sldProgress = new QxProgress(this);
+    sldProgress->setErrorsOn(false);
+    sldProgress->setProgressPicture(QPixmap(QStringLiteral(":/pictures/progress.png")));
+    sldProgress->setBackColour(0);
+    sldProgress->setLeadMarker(true);
+    sldProgress->setAppearance(false);
+    place(sldProgress, -45, 6750, 12060, 45);
+
+    cmdStop = new imgButtonX(this);
+    cmdStop->setPictureUp(QPixmap(QStringLiteral(":/pictures/stop_up.png")));
+    cmdStop->setPictureDown(QPixmap(QStringLiteral(":/pictures/stop_down.png")));
+    cmdStop->setMouseIcon(handPicture());
+    cmdStop->setMousePointer(99);
+    cmdStop->move(px(2250), px(6705));
+
+    cmdMute = new imgButtonX(this);
+    cmdMute->setPictureUp(imgMute[0]->pixmap());
+    cmdMute->setPictureDown(QPixmap(QStringLiteral(":/pictures/mute_down.png")));
+    cmdMute->setMouseIcon(handPicture());
+    cmdMute->setMousePointer(99);
+    cmdMute->move(px(2970), px(6705));
+
+    sldVolume = new Slider(this);
+    place(sldVolume, 3855, 7095, 2490, 300);
+    sldVolume->setMin(0);
+    sldVolume->setForeColor(4144959);
+    sldVolume->setForeColor2(13020569);
+
+    imgFlag = new QLabel(this);
+    imgFlag->setScaledContents(true);
+    place(imgFlag, 7705, 7165, 360, 360);
+
+    static const char* infoTexts[2] = {"Country: Not selected", "Channel: Not selected"};
+    for (int i = 0; i < 2; ++i) {
+        lblInfo[i] = label(QString::fromLatin1(infoTexts[i]), Qt::white);
+        lblInfo[i]->setFont(tahoma(6.75));
+        place(lblInfo[i], 8280, i == 0 ? 7125 : 7345, 3255, 165);
+    }
+
+    timProxy.setInterval(400);
+    timDuration.setInterval(50);
+    timInfo.setInterval(2000);
+    timList.setInterval(500);
+}
+
+void frmMAIN::wireEvents()
+{
+    wmpKLX->setEventSink(&playback);
+    webMenu->setEventSink(&channelList);
+    connect(&timInfo, &QTimer::timeout, this, [this] { playback.timInfo_Timer(); });
+    connect(&timDuration, &QTimer::timeout, this, [this] { playback.timDuration_Timer(); });
+    connect(&timList, &QTimer::timeout, this, [this] { channelList.timList_Timer(); });
+    connect(&timProxy, &QTimer::timeout, this, [this] { channelList.timProxy_Timer(); });
+    connect(cmdStop, &imgButtonX::Click, this, [this] { playback.cmdStop_Click(); });
+}
+
+void frmMAIN::Load()
+{
+    if (m_loaded) return;
+    m_loaded = true;
+    setWindowTitle(QString::fromLatin1(modMAIN::kProgramTitle));
+    modICON::SetWindowIcons(this, m_platform.resources, QStringLiteral("AAA"), vbTrue);
+    playback.LoadStep();
+}
+
+void frmMAIN::ResetMenuHighlight()
+{
+    for (QLabel* l : lblMenu)
+        if (l) colour(l, kGrey);
+    if (lblDown) colour(lblDown, kSilver);
+}
+
+void frmMAIN::showProxyDialog() {}
+
+void frmMAIN::checkForUpdate() { modUPDATE::CheckForUpdate(*this); }
+
+void frmMAIN::closeEvent(QCloseEvent* event)
+{
+    timInfo.stop();
+    timDuration.stop();
+    wmpKLX->stop();
+    wmpKLX->close();
+    modMAIN::RunTweak(m_platform, wmpKLX, 0, vbFalse);
+    m_globals.blRestartApp = vbFalse;
+    event->accept();
+    QCoreApplication::quit();
+}

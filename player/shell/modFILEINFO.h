@@ -1,0 +1,17 @@
+#pragma once
+#include "Booleans.h"
+#include "FixedFileInfo.h"
+#include "IFileVersionReader.h"
+#include <QString>
+#include <cstdint>
+
+// File versions as text.
+namespace modFILEINFO {
+
+// "major.minor", or with fourParts -1 "major.minor.build.revision"; "Nepoznat" when
+// the file does not exist; 0.0 (0.0.0.0) for a file without a version record.
+QString FileVersionText(IFileVersionReader& reader, const QString& path, VBool fourParts);
+FixedFileInfo ReadFixedFileInfo(IFileVersionReader& reader, const QString& path);   // all zero when unavailable
+QString VersionPairText(std::uint32_t value);   // high 16 bits "." low 16 bits, unsigned
+
+} // namespace modFILEINFO

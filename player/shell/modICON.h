@@ -1,0 +1,15 @@
+#pragma once
+#include "Booleans.h"
+#include "IResources.h"
+#include <QString>
+
+class QWidget;
+
+// The program's icon on a window.
+namespace modICON {
+
+// Gives the window the named icon; with alsoTopOwner non-zero, first the top window of
+// its owner chain as well. A missing icon leaves the windows without one.
+void SetWindowIcons(QWidget* window, IResources& resources, const QString& iconName, VBool alsoTopOwner);
+
+} // namespace modICON

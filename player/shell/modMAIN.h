@@ -1,0 +1,27 @@
+#pragma once
+#include "Booleans.h"
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+
+struct AppGlobals;
+struct PlayerPlatform;
+class IMediaPlayer;
+class IRegistry;
+
+// The program's own version and the media player's, the proxy settings, and the one
+// way into the tweaks.
+namespace modMAIN {
+
+inline constexpr char kProgramTitle[] = "Velmoria - Rare KLX Player";
+
+QString GetAppVersion();
+QVariant GetWmpFileVersion(PlayerPlatform& platform);
+QVariant GetWmpVersion(const IMediaPlayer* control);
+void ProxyLoad(IRegistry& registry, AppGlobals& globals);
+void RunTweak(PlayerPlatform& platform, const IMediaPlayer* control, std::int16_t itIndex, VBool blExecAll);
+
+// First two characters, trimmed, every "." deleted: "12.0.2.0" gives "12".
+QString MajorVersionText(const QString& versionText);
+
+}
