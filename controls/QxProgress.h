@@ -90,7 +90,7 @@ private:
     QPixmap m_progressPicture;
 
     QImage m_progImg;       // the progress picture as drawn from
-    QSize m_progImgSize;    // keeps its size when the picture is removed
+    QSize m_progImgSize{0, 0};   // keeps its size when the picture is removed
     QImage m_backImg;
     int m_border = 0;
     QImage m_canvas;
