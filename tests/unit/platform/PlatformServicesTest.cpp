@@ -1,0 +1,176 @@
+#include "LinuxShell.h"
+#include "LockFileSingleInstance.h"
+#include "QtMessageBox.h"
+#include "QtResources.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class QtApp : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "test_platform_services";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) m_app = new QApplication(argc, argv);
+    }
+    void TearDown() override { delete m_app; }
+
+private:
+    QApplication* m_app = nullptr;
+};
+const auto* const qtApp = ::testing::AddGlobalTestEnvironment(new QtApp);
+
+QByteArray waitForFile(const QString& path)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray data = f.readAll();
+            if (data.endsWith("<end>\n")) return data;
+        }
+        QThread::msleep(20);
+    }
+    return {};
+}
+
+// ---- LinuxShell ----
+
+class LinuxShellTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString opener;
+    QString record;
+    void SetUp() override
+    {
+        // A stand-in opener that writes down the arguments it got, one per line.
+        opener = dir.path() + "/fake-open";
+        record = dir.path() + "/args";
+        QFile f(opener);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo '<end>'; } > '" +
+                 record + "'\n").toUtf8());
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+};
+
+TEST_F(LinuxShellTest, TargetIsOneArgumentNeverAShellString)
+{
+    LinuxShell shell(opener);
+    const QString target = "http://127.0.0.1/a b?x=1&y=2;touch " + dir.path() + "/owned $(touch " + dir.path() +
+                           "/owned2) 'q' \"d\"";
+    EXPECT_EQ(shell.shellExecute(target, 3), 33);
+    const QByteArray got = waitForFile(record);
+    EXPECT_EQ(got, "1\n" + target.toUtf8() + "\n<end>\n");
+    EXPECT_FALSE(QFile::exists(dir.path() + "/owned"));
+    EXPECT_FALSE(QFile::exists(dir.path() + "/owned2"));
+}
+
+TEST_F(LinuxShellTest, MissingOpenerFails)
+{
+    LinuxShell shell(dir.path() + "/no-such-opener");
+    EXPECT_EQ(shell.shellExecute("http://127.0.0.1/", 1), 2);
+    LinuxShell ok(opener);
+    EXPECT_EQ(ok.shellExecute("", 1), 2);
+}
+
+TEST_F(LinuxShellTest, DefaultOpenerIsFoundOnThePath)
+{
+    QFile::rename(opener, dir.path() + "/xdg-open");
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir.path()) + ":" + oldPath);
+    LinuxShell shell;
+    EXPECT_EQ(shell.shellExecute("mailto:info@example.org", 1), 33);
+    qputenv("PATH", oldPath);
+    EXPECT_EQ(waitForFile(record), "1\nmailto:info@example.org\n<end>\n");
+}
+
+// ---- LockFileSingleInstance ----
+
+TEST(LockFileSingleInstance, OneClaimPerProgramAtATime)
+{
+    QTemporaryDir runtime;
+    const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    EXPECT_EQ(LockFileSingleInstance::lockFilePath("velmoria"), runtime.path() + "/velmoria.lock");
+    {
+        auto first = std::make_unique<LockFileSingleInstance>();
+        LockFileSingleInstance second, other;
+        EXPECT_TRUE(first->claim("velmoria"));
+        EXPECT_TRUE(first->claim("velmoria"));   // asking again keeps the claim
+        EXPECT_FALSE(second.claim("velmoria"));
+        EXPECT_TRUE(other.claim("dorvik"));
+        first.reset();
+        EXPECT_TRUE(second.claim("velmoria"));
+    }
+    qputenv("XDG_RUNTIME_DIR", old);
+}
+
+TEST(LockFileSingleInstance, WithoutRuntimeFolderUsesAPerUserTempFile)
+{
+    const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString path = LockFileSingleInstance::lockFilePath("a/b");
+    EXPECT_TRUE(path.startsWith(QDir::tempPath() + "/a_b-"));
+    EXPECT_TRUE(path.endsWith(".lock"));
+    qputenv("XDG_RUNTIME_DIR", old);
+}
+
+// ---- QtResources ----
+
+TEST(QtResources, LoadsDataAndIcons)
+{
+    QtResources res;
+    EXPECT_EQ(res.load("RES", 100), QByteArray("#!/bin/sh\n# resource 100\n"));
+    EXPECT_FALSE(res.load("RES", 101));
+    EXPECT_FALSE(res.load("../res/RES", 100));
+    EXPECT_FALSE(res.icon("AAA").isNull());
+    EXPECT_TRUE(res.icon("ZZZ").isNull());
+    EXPECT_TRUE(res.icon("").isNull());
+}
+
+// ---- QtMessageBox ----
+
+TEST(QtMessageBox, ShowsOneOkBoxWithIconAndPlainText)
+{
+    QtMessageBox boxes;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = -1;
+    Qt::TextFormat format = Qt::AutoText;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        poll.stop();
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        format = box->textFormat();
+        buttons = static_cast<int>(box->buttons().size());
+        box->accept();
+    });
+    poll.start();
+    boxes.show(nullptr, MessageIcon::Critical, "Velmoria - Rare KLX Player", "<b>not</b> markup\r\nsecond line");
+    EXPECT_EQ(title, "Velmoria - Rare KLX Player");
+    EXPECT_EQ(text, "<b>not</b> markup\r\nsecond line");
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(buttons, 1);
+}
+
+} // namespace
