@@ -9,7 +9,7 @@ const QRgb kWindow = qRgb(0, 0, 0);
 const QRgb kEdge = qRgb(112, 116, 122);
 const QRgb kEdgeLow = qRgb(150, 154, 160);
 const QRgb kFullGroove = qRgb(63, 63, 63);
-const QRgb kEmptyGroove = qRgb(22, 22, 24);
+const QRgb kEmptyGroove = qRgb(8, 8, 10);
 
 QImage blank(int w, int h)
 {
