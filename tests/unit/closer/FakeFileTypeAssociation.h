@@ -1,0 +1,17 @@
+#pragma once
+#include "IFileTypeAssociation.h"
+
+#include <QList>
+
+// Remembers every file type it was asked to register.
+class FakeFileTypeAssociation : public dorvik::IFileTypeAssociation {
+public:
+    QList<dorvik::FileTypeAssociation> registered;
+    bool result = true;
+
+    bool associate(const dorvik::FileTypeAssociation& type) override
+    {
+        registered.append(type);
+        return result;
+    }
+};
