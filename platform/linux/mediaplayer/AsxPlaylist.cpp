@@ -26,6 +26,8 @@ QString attribute(const QXmlStreamReader& xml, const char* name)
 QString resolve(const QString& href, const QString& playlistPath)
 {
     const QString trimmed = href.trimmed();
+    if (trimmed.isEmpty())
+        return {};
     const QUrl url(trimmed);
     if (!url.scheme().isEmpty() && url.scheme().size() > 1)
         return trimmed;

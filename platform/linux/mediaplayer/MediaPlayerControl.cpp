@@ -10,6 +10,7 @@
 #include <mpv/client.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -89,6 +90,7 @@ MediaPlayerControl* MediaPlayerControl::create(QWidget* parent)
             {"network-timeout", "5"},
             {"vo", "libmpv"},
             {"hwdec", "no"},
+            {"gpu-hwdec-interop", "no"},
             {"keepaspect", "yes"},
             {"keep-open", "no"},
             {"audio-client-name", "velmoria"},
@@ -148,9 +150,11 @@ MediaPlayerControl::MediaPlayerControl(mpv_handle* mpv, QWidget* parent)
         // A surface that came after the picture started (or replaced one that went away
         // with its window) gets the picture back.
         if (m_playingEntry >= 0)
-            runCommand({"video-reload"});
+            restoreVideo();
     });
 
+    if (qEnvironmentVariableIsSet("VELMORIA_MPV_LOG"))
+        mpv_request_log_messages(m_mpv, qgetenv("VELMORIA_MPV_LOG").constData());
     mpv_set_wakeup_callback(m_mpv, &MediaPlayerControl::onWakeup, this);
 }
 
@@ -248,6 +252,12 @@ void MediaPlayerControl::handleEvent(const mpv_event& event)
         m_machine.entryEnded(reason, last);
         break;
     }
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto* msg = static_cast<const mpv_event_log_message*>(event.data);
+        if (msg)
+            fprintf(stderr, "[mpv %s] %s: %s", msg->level, msg->prefix, msg->text);
+        break;
+    }
     case MPV_EVENT_PROPERTY_CHANGE:
         if (event.data && m_playingEntry >= 0)
             handleProperty(*static_cast<const mpv_event_property*>(event.data));
@@ -274,6 +284,32 @@ void MediaPlayerControl::handleProperty(const mpv_event_property& prop)
             const auto* node = static_cast<const mpv_node*>(prop.data);
             m_icyTitle = metadataValue(*node, "icy-title");
             m_tagTitle = metadataValue(*node, "title");
+        }
+    }
+}
+
+void MediaPlayerControl::restoreVideo()
+{
+    // Losing its surface makes the core drop the video track; pick it up again.
+    char* current = mpv_get_property_string(m_mpv, "vid");
+    const bool none = !current || qstrcmp(current, "no") == 0;
+    mpv_free(current);
+    if (!none) {
+        runCommand({"video-reload"});
+        return;
+    }
+    std::int64_t count = 0;
+    if (mpv_get_property(m_mpv, "track-list/count", MPV_FORMAT_INT64, &count) < 0)
+        return;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const QByteArray base = "track-list/" + QByteArray::number(i);
+        char* type = mpv_get_property_string(m_mpv, (base + "/type").constData());
+        const bool video = type && qstrcmp(type, "video") == 0;
+        mpv_free(type);
+        std::int64_t id = 0;
+        if (video && mpv_get_property(m_mpv, (base + "/id").constData(), MPV_FORMAT_INT64, &id) >= 0) {
+            mpv_set_property(m_mpv, "vid", MPV_FORMAT_INT64, &id);
+            return;
         }
     }
 }

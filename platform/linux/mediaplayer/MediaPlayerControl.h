@@ -68,6 +68,7 @@ private:
     bool load(const QList<Item>& items);
     bool collectEntryIds();
     void clearStreamInfo();
+    void restoreVideo();
     bool runCommand(const QList<QByteArray>& args);
     int currentItem() const;
     int entryOf(std::int64_t id) const;

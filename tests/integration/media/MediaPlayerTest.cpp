@@ -1,0 +1,297 @@
+// The real mediaplayer.so, loaded as the player loads it, against the live channels of
+// the test world.
+#include "IMediaPlayer.h"
+#include "MediaPlayerLoader.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QOpenGLWidget>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QString env(const char* name, const QString& fallback)
+{
+    const QString v = qEnvironmentVariable(name);
+    return v.isEmpty() ? fallback : v;
+}
+
+QString worldBase()
+{
+    return env("VELMORIA_TEST_WORLD", QStringLiteral("http://127.0.0.1:18411"));
+}
+QString radioUrl() { return env("VELMORIA_TEST_RADIO_URL", worldBase() + "/streams/radio1.mp3"); }
+QString tvUrl() { return env("VELMORIA_TEST_TV_URL", worldBase() + "/streams/tv1/index.m3u8"); }
+QString radioTitle()
+{
+    return env("VELMORIA_TEST_RADIO_TITLE", QStringLiteral("Velmoria Test FM - Morning Tone"));
+}
+QString componentsFolder() { return env("VELMORIA_SYSTEM_DIR", QStringLiteral(VELMORIA_TEST_COMPONENTS)); }
+
+// Lets the event loop run until the condition holds or the time is up.
+bool waitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+struct RecordingSink : IMediaPlayerEvents {
+    QList<int> states;
+    QList<QList<double>> moves;
+    QList<QList<double>> ups;
+    void PlayStateChange(int s) override { states << s; }
+    void MouseMove(int b, int sh, double x, double y) override { moves << QList<double>{double(b), double(sh), x, y}; }
+    void MouseUp(int b, int sh, double x, double y) override { ups << QList<double>{double(b), double(sh), x, y}; }
+};
+
+bool hasPicture(const QImage& image)
+{
+    if (image.isNull())
+        return false;
+    int lit = 0;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            if (qGray(image.pixel(x, y)) > 40)
+                ++lit;
+    return lit > 20;
+}
+
+class MediaPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(400, 300);
+        player.reset(loader.create(window.get()));
+        ASSERT_NE(player, nullptr) << "mediaplayer.so not usable in " << componentsFolder().toStdString();
+        player->setEventSink(&sink);
+        player->setAutoStart(true);
+        player->widget()->setGeometry(0, 0, 320, 240);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override
+    {
+        player.reset();
+        window.reset();
+    }
+    QOpenGLWidget* video() const { return player->widget()->findChild<QOpenGLWidget*>(); }
+
+    MediaPlayerLoader loader{componentsFolder()};
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<IMediaPlayer> player;
+    RecordingSink sink;
+};
+
+TEST_F(MediaPlayerTest, RadioPlaysWithItsStreamTitleAsLiveStream)
+{
+    ASSERT_TRUE(player->setURL(radioUrl()));
+    EXPECT_EQ(player->URL(), radioUrl());
+    EXPECT_TRUE(player->hasCurrentMedia());
+    ASSERT_TRUE(waitFor([&] { return player->playState() == 3; }, 20000)) << player->status().toStdString();
+    EXPECT_TRUE(player->status().contains("Playing"));
+    EXPECT_TRUE(waitFor([&] { return player->getItemInfo("title") == radioTitle(); }, 15000))
+        << player->getItemInfo("title").toStdString();
+    EXPECT_EQ(player->getItemInfo("duration"), "0");
+    const double start = player->currentPosition();
+    EXPECT_TRUE(waitFor([&] { return player->currentPosition() > start + 1.0; }, 10000));
+    EXPECT_TRUE(waitFor([&] { return sink.states.contains(3); }, 2000));
+
+    ASSERT_TRUE(player->stop());
+    EXPECT_EQ(player->playState(), 1);
+    EXPECT_EQ(player->status(), "Stopped");
+    EXPECT_EQ(player->currentPosition(), 0.0);
+    EXPECT_TRUE(waitFor([&] { return !sink.states.isEmpty() && sink.states.last() == 1; }, 2000));
+
+    // close releases the media: nothing left to describe.
+    player->close();
+    EXPECT_FALSE(player->hasCurrentMedia());
+    EXPECT_EQ(player->getItemInfo("title"), "");
+    EXPECT_EQ(player->playState(), 1);
+}
+
+TEST_F(MediaPlayerTest, UnreachableAddressEndsStoppedWithAnErrorSentence)
+{
+    const QString address = QStringLiteral("http://127.0.0.1:1/streams/none.mp3");
+    ASSERT_TRUE(player->setURL(address));
+    ASSERT_TRUE(waitFor([&] { return player->playState() == 1; }, 15000)) << player->playState();
+    EXPECT_EQ(player->status(), "Unable to connect to the stream");
+    EXPECT_TRUE(waitFor([&] { return !sink.states.isEmpty() && sink.states.last() == 1; }, 2000));
+    EXPECT_FALSE(sink.states.contains(3));
+    // The address stands in for the missing stream title.
+    EXPECT_EQ(player->getItemInfo("title"), address);
+    // A stop after the failure keeps the failure's sentence for the status line.
+    player->stop();
+    EXPECT_EQ(player->status(), "Unable to connect to the stream");
+}
+
+TEST_F(MediaPlayerTest, TelevisionChannelShowsPictureAlsoAfterFullScreen)
+{
+    // In full screen the picture leaves the control for a window of its own.
+    QPointer<QOpenGLWidget> v = video();
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(player->setURL(tvUrl()));
+    ASSERT_TRUE(waitFor([&] { return player->playState() == 3; }, 30000)) << player->status().toStdString();
+    EXPECT_EQ(player->getItemInfo("duration"), "0");
+    EXPECT_TRUE(waitFor([&] { return hasPicture(v->grabFramebuffer()); }, 15000));
+
+    player->setFullScreen(true);
+    EXPECT_TRUE(player->fullScreen());
+    EXPECT_TRUE(waitFor([&] { return v->isFullScreen(); }, 5000));
+    player->setFullScreen(false);
+    EXPECT_FALSE(player->fullScreen());
+    EXPECT_TRUE(waitFor([&] { return !v->isWindow() && v->isVisible(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return hasPicture(v->grabFramebuffer()); }, 15000));
+
+    player->setStretchToFit(true);
+    EXPECT_TRUE(player->stretchToFit());
+    player->setStretchToFit(false);
+    EXPECT_FALSE(player->stretchToFit());
+}
+
+QString writePlaylist(const QString& path, const QList<QPair<QString, QString>>& entries)
+{
+    // Laid out as the player writes its own playlist; addresses escaped for XML.
+    QString text = "<asx version = \"3.0\">\r\n\r\n<title>Our list</title>\r\n\r\n";
+    for (const auto& [title, href] : entries) {
+        QString escaped = href;
+        escaped.replace("&", "&amp;");
+        text += "<entry clientskip=\"no\" skipifref=\"no\">\r\n";
+        if (!title.isEmpty())
+            text += " <title>" + QString(title).replace("&", "&amp;") + "</title>\r\n";
+        text += " <ref href=\"" + escaped + "\"/>\r\n";
+        text += " <param name=\"ShowWhileBuffering\" value=\"true\"/>\r\n</entry>\r\n\r\n";
+    }
+    text += "</asx>";
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(text.toUtf8());
+    return path;
+}
+
+TEST_F(MediaPlayerTest, PlaylistEntriesPlayUnderTheirOwnTitles)
+{
+    const QString withQuery = radioUrl() + "?from=asx&session=1";
+    struct Case {
+        QList<QPair<QString, QString>> entries;
+        QString title;       // of the entry that ends up playing
+        QString source;
+    };
+    const QList<Case> cases = {
+        {{{"First & only", withQuery}, {"Afterwards", radioUrl()}}, "First & only", withQuery},
+        // A dead first entry hands over to the next one without a stop in between.
+        {{{"Dead", "http://127.0.0.1:1/none.mp3"}, {"Second", radioUrl()}}, "Second", radioUrl()},
+        // An entry without a title shows the stream's own.
+        {{{"", radioUrl()}}, radioTitle(), radioUrl()},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = writePlaylist(dir.filePath("custom.asx"), c.entries);
+        ASSERT_FALSE(path.isEmpty());
+        sink.states.clear();
+        ASSERT_TRUE(player->setURL(path));
+        QFile::remove(path);   // the player has taken the playlist in by now
+        ASSERT_TRUE(waitFor([&] { return player->playState() == 3; }, 20000)) << player->status().toStdString();
+        EXPECT_TRUE(waitFor([&] { return player->getItemInfo("title") == c.title; }, 15000))
+            << player->getItemInfo("title").toStdString();
+        EXPECT_EQ(player->getItemInfo("sourceURL"), c.source);
+        EXPECT_FALSE(sink.states.contains(1));
+        player->stop();
+        // Let the stop's own report arrive before the next case listens.
+        ASSERT_TRUE(waitFor([&] { return sink.states.last() == 1; }, 2000));
+    }
+}
+
+TEST_F(MediaPlayerTest, UnreadablePlaylistEndsStopped)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("custom.asx");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<asx version = \"3.0\">\r\n<entry>\r\n <ref href=\"http://a/?x=1&y=2\"/>\r\n</entry>\r\n</asx>");
+    f.close();
+    EXPECT_FALSE(player->setURL(path));
+    EXPECT_EQ(player->playState(), 1);
+    EXPECT_FALSE(player->status().isEmpty());
+}
+
+TEST_F(MediaPlayerTest, MouseOverTheVideoIsReportedInTwipsWithTheControlsButtons)
+{
+    QWidget* v = video();
+    ASSERT_NE(v, nullptr);
+    const int dpi = v->logicalDpiX();
+    struct Case { Qt::MouseButton button; int expected; };
+    for (const Case c : {Case{Qt::LeftButton, 1}, Case{Qt::RightButton, 2}, Case{Qt::MiddleButton, 4}}) {
+        sink.ups.clear();
+        QTest::mouseClick(v, c.button, Qt::NoModifier, QPoint(10, 20));
+        ASSERT_EQ(sink.ups.size(), 1);
+        EXPECT_EQ(sink.ups[0][0], c.expected);
+        EXPECT_DOUBLE_EQ(sink.ups[0][2], 10 * 1440.0 / dpi);
+        EXPECT_DOUBLE_EQ(sink.ups[0][3], 20 * 1440.0 / dpi);
+    }
+    QTest::mouseMove(v, QPoint(30, 40));
+    EXPECT_TRUE(waitFor([&] { return !sink.moves.isEmpty(); }, 2000));
+}
+
+TEST_F(MediaPlayerTest, SettingsKeepTheirRanges)
+{
+    struct Case { int set; int expected; };
+    for (const Case c : {Case{30, 30}, Case{0, 0}, Case{100, 100}, Case{150, 100}, Case{-5, 0}}) {
+        player->setVolume(c.set);
+        EXPECT_EQ(player->volume(), c.expected) << c.set;
+    }
+    player->setMute(true);
+    EXPECT_TRUE(player->mute());
+    player->setMute(false);
+    EXPECT_FALSE(player->mute());
+    EXPECT_EQ(player->playState(), 0);
+    EXPECT_EQ(player->getItemInfo("title"), "");
+}
+
+TEST(MediaPlayerLoaderTest, ReportsTheGenerationOfTheComponent)
+{
+    MediaPlayerLoader loader(componentsFolder());
+    ASSERT_TRUE(loader.isLoaded());
+    EXPECT_TRUE(loader.versionInfo().startsWith("12.0.")) << loader.versionInfo().toStdString();
+    QWidget parent;
+    std::unique_ptr<IMediaPlayer> player(loader.create(&parent));
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->versionInfo(), loader.versionInfo());
+}
+
+TEST(MediaPlayerLoaderTest, MissingComponentGivesNoControl)
+{
+    QTemporaryDir empty;
+    QTemporaryDir broken;
+    QFile junk(broken.filePath("mediaplayer.so"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a library");
+    junk.close();
+    for (const QString& folder : {empty.path() + "/missing", empty.path(), broken.path()}) {
+        MediaPlayerLoader loader(folder);
+        QWidget parent;
+        EXPECT_EQ(loader.create(&parent), nullptr) << folder.toStdString();
+        EXPECT_EQ(loader.versionInfo(), "0");
+        EXPECT_FALSE(loader.isLoaded());
+    }
+}
+
+} // namespace
