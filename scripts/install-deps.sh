@@ -10,7 +10,7 @@ pkgs=(
   ffmpeg icecast2 curl
   valgrind imagemagick
   librsvg2-bin fonts-dejavu-core
-  shared-mime-info desktop-file-utils xdg-utils
+  shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin
 )
 missing=()
 for p in "${pkgs[@]}"; do
