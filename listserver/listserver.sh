@@ -26,7 +26,7 @@ ogg_title="Velmoria Test Lounge - Evening Chords"
 die() { echo "listserver: $*" >&2; exit 1; }
 
 usage() {
-  sed -n '4,8p' "$self" | sed 's/^# \{0,1\}//' >&2
+  sed -n '5,9p' "$self" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -59,8 +59,7 @@ fi
 # environment; this guards against pids that were reused after a crash or reboot.
 is_ours() {
   local pid=$1 marker=$2
-  [ -r "/proc/$pid/environ" ] || return 1
-  tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "VELMORIA_WORLD=$marker"
+  grep -qzxF "VELMORIA_WORLD=$marker" "/proc/$pid/environ" 2>/dev/null
 }
 
 group_alive() { kill -0 -- "-$1" 2>/dev/null; }
@@ -394,6 +393,8 @@ title_cmd() {
   local mount text pid
   mount=$(norm_mount "$2")
   text=$3
+  # Ogg listeners keep the title of the stream's own comment header.
+  [[ "$mount" == *.mp3 ]] || die "only MP3 mounts take a title; $mount keeps its own"
   # A title set by hand stays: the demo rotation ends.
   if [ -f "$state/pids/rotate-titles.pid" ]; then
     pid=$(cat "$state/pids/rotate-titles.pid")

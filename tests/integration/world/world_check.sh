@@ -95,6 +95,8 @@ sbase="http://127.0.0.1:$spare_port"
 check "both worlds run side by side" curl -sf --max-time 5 -o /dev/null "$sbase/streams/streamlist11.htm"
 check "title command changes the ICY title" bash "$script" title "$spare" radio1.mp3 "Velmoria Test FM - Changed Tone"
 check "new listeners hear the new title" bash -c '{ curl -s --max-time 8 -H "Icy-MetaData: 1" "$1" || true; } | grep -aqF "StreamTitle='"'"'Velmoria Test FM - Changed Tone'"'"';"' _ "$sbase/streams/radio1.mp3"
+check "title command refuses an Ogg mount" bash -c '! bash "$1" title "$2" radio2.ogg "Other - Title" 2>/dev/null' _ "$script" "$spare"
+check "status reports the running world" bash "$script" status "$spare"
 check "upd command publishes a version" bash "$script" upd "$spare" 1.7.3
 check "update file now announces 1.7.3" test "$(curl -sf --max-time 5 "$sbase/velmoria.upd" | tr -d '\r\n')" = 1.7.3
 
@@ -109,6 +111,7 @@ busy_abs=$(cd "$busy" 2>/dev/null && pwd || echo "$busy")
 check "the failed start left no process" test -z "$(ours "$busy_abs")"
 check "the second world has processes" test -n "$(ours "$spare_abs")"
 check "stop succeeds" bash "$script" stop "$spare"
+check "status reports the stopped world" bash -c '! bash "$1" status "$2"' _ "$script" "$spare"
 check "stop leaves no process behind" test -z "$(ours "$spare_abs")"
 check "stop closes the port" bash -c '! curl -s --max-time 2 -o /dev/null "$1"' _ "$sbase/"
 check "stop twice is harmless" bash "$script" stop "$spare"
