@@ -12,6 +12,8 @@
 # rotates the title of radio1.mp3 every 20 s, as a real station would.
 set -euo pipefail
 set +m
+# Everything here talks to 127.0.0.1; a proxy of the caller must not come between.
+unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 self="$here/listserver.sh"
