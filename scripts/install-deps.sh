@@ -9,6 +9,7 @@ pkgs=(
   xvfb xauth x11-utils xdotool libx11-dev
   ffmpeg icecast2 curl
   valgrind imagemagick
+  pulseaudio pulseaudio-utils
   librsvg2-bin fonts-dejavu-core
   shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin
 )
