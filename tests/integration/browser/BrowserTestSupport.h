@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// Readable test output for texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 // Records every event as one line: "Before <url>", "Complete2 <url>", "Document <url>",
 // "Error <url> <code>", "ContextMenu", "MouseOver". Cancels the link schemes.
 class RecordingSink : public IWebBrowserEvents {

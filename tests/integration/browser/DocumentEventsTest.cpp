@@ -1,0 +1,121 @@
+#include "BrowserTestSupport.h"
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+const QByteArray page =
+    "<html><head><title>Start</title></head><body style='margin:0'>"
+    "<p id='para' style='height:100px'>Some text</p>"
+    "<a id='link' href='stream:x'>Serbia - Radio</a><br>"
+    "<input type='button' id='B1' value='Donate' onclick=\"document.title='clicked B1'\">"
+    "<input type='submit' name='B2' value='Other' onclick=\"document.title='clicked B2'\">"
+    "</body></html>";
+
+class ContextMenuTest : public BrowserTest, public ::testing::WithParamInterface<bool> {};
+}
+
+TEST_P(ContextMenuTest, MenuOpensOnlyWhenTheHandlerAllowsIt)
+{
+    const bool allow = GetParam();
+    sink.contextMenuAnswer = allow;
+    server->setPage("/page.htm", page);
+    ASSERT_TRUE(load(server->url(QStringLiteral("/page.htm"))));
+
+    clickAt(centreOf(QStringLiteral("para")), Qt::RightButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.count(QStringLiteral("ContextMenu")) == 1; }, 5000));
+    const bool opened = QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 1000);
+    EXPECT_EQ(opened, allow);
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ContextMenuTest, ::testing::Bool());
+
+TEST_F(BrowserTest, PointerOverThePageRaisesMouseOver)
+{
+    server->setPage("/page.htm", page);
+    ASSERT_TRUE(load(server->url(QStringLiteral("/page.htm"))));
+    settle(300);
+    EXPECT_EQ(sink.count(QStringLiteral("MouseOver")), 0);
+
+    QTest::mouseMove(mouseTarget(), centreOf(QStringLiteral("para")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.count(QStringLiteral("MouseOver")) >= 1; }, 5000));
+    const int first = sink.count(QStringLiteral("MouseOver"));
+    settle(300);
+    QTest::mouseMove(mouseTarget(), centreOf(QStringLiteral("link")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sink.count(QStringLiteral("MouseOver")) > first; }, 5000));
+}
+
+namespace {
+class SilentTest : public BrowserTest, public ::testing::WithParamInterface<bool> {};
+}
+
+TEST_P(SilentTest, SilentBrowserShowsNoScriptDialog)
+{
+    const bool silent = GetParam();
+    browser->setSilent(silent);
+    server->setPage("/alert.htm",
+        "<html><body><script>alert('hello'); var ok = confirm('sure?');"
+        "document.title = 'after ' + ok;</script></body></html>");
+
+    // A dialog runs its own event loop: look for it from a timer and close it.
+    int dialogs = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                ++dialogs;
+                box->reject();
+            }
+        }
+    });
+    closer.start(50);
+    browser->Navigate(server->url(QStringLiteral("/alert.htm")), 14);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view()->title().startsWith(QLatin1String("after")); }, 10000));
+    closer.stop();
+    EXPECT_EQ(dialogs, silent ? 0 : 2);
+    EXPECT_EQ(view()->title(), QStringLiteral("after false"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SilentTest, ::testing::Bool());
+
+namespace {
+struct ClickCase {
+    const char* name;
+    const char* title;   // the page's title afterwards
+};
+class ClickElementTest : public BrowserTest, public ::testing::WithParamInterface<ClickCase> {};
+}
+
+TEST_P(ClickElementTest, ClickReachesTheElementOfThatIdOrName)
+{
+    server->setPage("/page.htm", page);
+    ASSERT_TRUE(load(server->url(QStringLiteral("/page.htm"))));
+    browser->clickElement(QString::fromUtf8(GetParam().name));
+    settle(500);
+    EXPECT_EQ(view()->title(), QString::fromUtf8(GetParam().title));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ClickElementTest, ::testing::Values(
+    ClickCase{"B1", "clicked B1"},
+    ClickCase{"B2", "clicked B2"},
+    ClickCase{"B3", "Start"},
+    ClickCase{"B1'); document.title=('x", "Start"}));
+
+TEST_F(BrowserTest, QueriesWithoutAPageAnswerNothing)
+{
+    EXPECT_EQ(linksLength(), std::nullopt);
+    EXPECT_EQ(activeElementText(), std::nullopt);
+}
+
+TEST_F(BrowserTest, QueryAnswersNeverReachADestroyedBrowsersCaller)
+{
+    server->setPage("/page.htm", page);
+    ASSERT_TRUE(load(server->url(QStringLiteral("/page.htm"))));
+    int answers = 0;
+    browser->queryLinksLength([&](std::optional<int>) { ++answers; });
+    browser->queryActiveElementText([&](std::optional<QString>) { ++answers; });
+    browser.reset();
+    settle(1000);
+    EXPECT_EQ(answers, 0);
+}
