@@ -1,0 +1,11 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+
+// One monotonic clock for every time the benchmark takes, in nanoseconds.
+inline std::int64_t benchNowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
