@@ -227,19 +227,26 @@ double QxProgress::headWidthForDrawing() const
 
 void QxProgress::Relayout()
 {
-    if (!m_progressPicture.isNull()) {
-        m_progImg = asRgb32(m_progressPicture);
-        m_progImgSize = m_progImg.size();
-    } else {
-        // Without a picture the holder keeps its size and shows its own background.
-        m_progImg = QImage(m_progImgSize, QImage::Format_RGB32);
-        m_progImg.fill(OleColors::toRgb(kHolderBackground));
+    // The holder takes the picture's size; without a picture it keeps its size and
+    // shows its own background. Converted only when the picture changed.
+    const qint64 key = m_progressPicture.isNull() ? 0 : m_progressPicture.cacheKey();
+    if (key != m_progImgKey || (key == 0 && m_progImg.size() != m_progImgSize)) {
+        if (key != 0) {
+            m_progImg = asRgb32(m_progressPicture);
+            m_progImgSize = m_progImg.size();
+        } else {
+            m_progImg = QImage(m_progImgSize, QImage::Format_RGB32);
+            m_progImg.fill(OleColors::toRgb(kHolderBackground));
+        }
+        m_progImgKey = key;
     }
     m_border = m_appearance ? 2 : 0;
     const int outerH = m_progImgSize.height() + 2 * m_border;
-    m_inLayout = true;
-    setFixedHeight(outerH);
-    m_inLayout = false;
+    if (minimumHeight() != outerH || maximumHeight() != outerH) {
+        m_inLayout = true;
+        setFixedHeight(outerH);
+        m_inLayout = false;
+    }
     m_laidOutSize = size();
     BuildCanvas();
     update();
@@ -251,9 +258,18 @@ void QxProgress::BuildCanvas()
     const double head = headWidthForDrawing();
     const int canvasW = std::max(0, R(width() + head));
     const int canvasH = m_progImgSize.height();
-    m_canvas = QImage(canvasW, canvasH, QImage::Format_RGB32);
-    m_canvas.fill(OleColors::toRgb(OleColors::kWindow));
     const int innerH = R(innerRect().height());
+    const CanvasInputs inputs{m_progImgKey, m_progImg.size(), QSize(canvasW, canvasH), innerH, m_imageRepStep, head,
+                              OleColors::toRgb(OleColors::kWindow), OleColors::toRgb(kHolderBackground)};
+    // The timer of the main window sets Min, Max and Value many times a second; the
+    // strip of slices only changes when the picture, the sizes, the step or the head do.
+    if (inputs == m_canvasInputs && m_canvas.size() == inputs.canvasSize) {
+        DrawBar();
+        return;
+    }
+    m_canvasInputs = inputs;
+    m_canvas = QImage(canvasW, canvasH, QImage::Format_RGB32);
+    m_canvas.fill(inputs.background);
     const double step = m_imageRepStep;
     const int sliceW = R(step);
     // Slices of no width copy nothing; skipping them also keeps a tiny step from

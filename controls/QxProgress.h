@@ -94,6 +94,20 @@ private:
     QImage m_backImg;
     int m_border = 0;
     QImage m_canvas;
+    // What the canvas was last built from: an equal key means equal pixels.
+    struct CanvasInputs {
+        qint64 picture = -1;
+        QSize pictureSize;
+        QSize canvasSize;
+        int innerHeight = 0;
+        float step = 0.0f;
+        double head = 0.0;
+        QRgb background = 0;
+        QRgb holder = 0;
+        bool operator==(const CanvasInputs&) const = default;
+    };
+    CanvasInputs m_canvasInputs;
+    qint64 m_progImgKey = -1;
     QImage m_bar;
     bool m_inLayout = false;
     QSize m_laidOutSize;

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "Blit.h"
 #include "MouseArgs.h"
 #include "PropertyBag.h"
 #include "RoundHalfEven.h"
@@ -201,14 +202,14 @@ void Slider::redrawHorizontal()
         h = R(b - m_min / D * T);
     }
     const int hx = RoundToInt32(h);
-    m_image.fill(qRgb(0, 0, 0));
     ShadeFill();
-    QPainter p(&m_image);
-    p.drawImage(QRect(0, 0, hx, kHeight), m_pics.fullFill);
-    p.drawImage(QRect(hx, 0, W - hx, kHeight), m_pics.emptyFill);
-    p.drawImage(0, 0, m_pics.left);
-    p.drawImage(W - kCapRightW, 0, m_pics.right, 0, 0, kCapRightW, kHeight);
-    p.drawImage(hx, 4, m_pics.handle);
+    // Plain block copies: the strips cover every pixel, so nothing is cleared first.
+    if (hx < 0 || hx > W) m_image.fill(qRgb(0, 0, 0));
+    stretchColumnStrip(m_image, 0, hx, m_pics.fullFill);
+    stretchColumnStrip(m_image, hx, W - hx, m_pics.emptyFill);
+    blit(m_image, QPoint(0, 0), m_pics.left, m_pics.left.rect());
+    blit(m_image, QPoint(W - kCapRightW, 0), m_pics.right, QRect(0, 0, kCapRightW, kHeight));
+    blit(m_image, QPoint(hx, 4), m_pics.handle, m_pics.handle.rect());
 }
 
 void Slider::redrawVertical()
@@ -225,14 +226,13 @@ void Slider::redrawVertical()
         b = R(c - m_min / D * T);
     }
     const int by = RoundToInt32(b);
-    m_image.fill(qRgb(0, 0, 0));
     ShadeFill();
-    QPainter p(&m_image);
-    p.drawImage(QRect(0, 0, kWidth2, H - by), m_pics.emptyFill2);
-    p.drawImage(QRect(0, H - by, kWidth2, H), m_pics.fullFill2);
-    p.drawImage(0, 0, m_pics.up);
-    p.drawImage(0, H - kCapDownH, m_pics.down);
-    p.drawImage(4, H - by, m_pics.handle2);
+    if (by < 0 || by > H) m_image.fill(qRgb(0, 0, 0));
+    stretchRowStrip(m_image, 0, H - by, m_pics.emptyFill2);
+    stretchRowStrip(m_image, H - by, H, m_pics.fullFill2);
+    blit(m_image, QPoint(0, 0), m_pics.up, m_pics.up.rect());
+    blit(m_image, QPoint(0, H - kCapDownH), m_pics.down, m_pics.down.rect());
+    blit(m_image, QPoint(4, H - by), m_pics.handle2, m_pics.handle2.rect());
 }
 
 void Slider::ShadeFill()
@@ -254,9 +254,12 @@ void Slider::ShadeFill()
     };
     const QRgb shade = qRgb(channel(qRed(c1), qRed(c2)), channel(qGreen(c1), qGreen(c2)),
                             channel(qBlue(c1), qBlue(c2)));
-    for (int i = SliderPictures::kGrooveFirst; i <= SliderPictures::kGrooveLast; ++i) {
-        if (m_style == 0) m_pics.fullFill.setPixel(0, i, shade);
-        else m_pics.fullFill2.setPixel(i, 0, shade);
+    constexpr int first = SliderPictures::kGrooveFirst, last = SliderPictures::kGrooveLast;
+    if (m_style == 0) {
+        for (int i = first; i <= last; ++i) reinterpret_cast<QRgb*>(m_pics.fullFill.scanLine(i))[0] = shade;
+    } else {
+        auto* row = reinterpret_cast<QRgb*>(m_pics.fullFill2.scanLine(0));
+        std::fill(row + first, row + last + 1, shade);
     }
 }
 
