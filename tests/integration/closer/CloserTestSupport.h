@@ -80,7 +80,8 @@ public:
         m_process.waitForFinished(1000);
     }
     std::uint64_t id() const { return m_id; }
-    bool running() { return m_process.state() == QProcess::Running; }
+    // Still there after a short look (the process's end is only noticed while waiting).
+    bool running() { return m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(150); }
     // True when the process ended within the time.
     bool waitGone(int ms) { return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(ms); }
     int exitCode() const { return m_process.exitCode(); }
