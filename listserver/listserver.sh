@@ -7,6 +7,7 @@
 #   listserver.sh title <statedir> <mount> <text>   set an MP3 mount's stream title
 #   listserver.sh upd <statedir> <text>        replace the published update file
 #   listserver.sh status <statedir>            exit 0 when the world there is running
+#   listserver.sh cut <statedir> <mount>       end a channel's feeder: the source dies
 #
 # VELMORIA_WORLD_TITLES=static keeps the stream titles fixed (tests); the default
 # rotates the title of radio1.mp3 every 20 s, as a real station would.
@@ -28,7 +29,7 @@ ogg_title="Velmoria Test Lounge - Evening Chords"
 die() { echo "listserver: $*" >&2; exit 1; }
 
 usage() {
-  sed -n '5,9p' "$self" | sed 's/^# \{0,1\}//' >&2
+  sed -n '5,10p' "$self" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -420,6 +421,26 @@ upd_cmd() {
   mv -f "$tmp" "$RUN/web/velmoria.upd"
 }
 
+cut_cmd() {
+  load_env "$1"
+  local name pid i
+  case "$(norm_mount "$2")" in
+    "$mp3_mount") name=feed-radio1 ;;
+    "$ogg_mount") name=feed-radio2 ;;
+    /"$hls_dir" | /"$hls_dir"/*) name=feed-tv1 ;;
+    *) die "no channel $2" ;;
+  esac
+  pid=$(cat "$state/pids/$name.pid" 2>/dev/null) || die "$name is not running"
+  is_ours "$pid" "$state" || die "$name is not running"
+  kill -TERM -- "-$pid" 2>/dev/null || true
+  for ((i = 0; i < 50; i++)); do
+    group_alive "$pid" || break
+    sleep 0.1
+  done
+  group_alive "$pid" && kill -KILL -- "-$pid" 2>/dev/null || true
+  rm -f "$state/pids/$name.pid"
+}
+
 status_cmd() {
   load_env "$1"
   local pid
@@ -434,6 +455,7 @@ case "$cmd" in
   title) [ $# -eq 4 ] || usage; title_cmd "$2" "$3" "$4" ;;
   upd) [ $# -eq 3 ] || usage; upd_cmd "$2" "$3" ;;
   status) [ $# -eq 2 ] || usage; status_cmd "$2" ;;
+  cut) [ $# -eq 3 ] || usage; cut_cmd "$2" "$3" ;;
   _rotate) rotate_loop "$2" ;;
   *) usage ;;
 esac

@@ -77,12 +77,15 @@ if command -v mpv >/dev/null; then
 fi
 
 # --- the access log counts page requests --------------------------------------------
+# Other tests may load the page meanwhile: count only the requests of our own agent.
 log="$state/run/log/access.log"
-count() { grep -c '"GET /streams/streamlist11.htm ' "$log" 2>/dev/null || echo 0; }
-before=$(count)
-curl -s --max-time 5 -o /dev/null "$base/streams/streamlist11.htm"
+agent="world_check-$$-$RANDOM"
+count() { grep -F '"GET /streams/streamlist11.htm HTTP/1.1" 200 ' "$log" 2>/dev/null | grep -cF "\"$agent\"" || true; }
+check "access log has no request of ours yet" test "$(count)" -eq 0
+curl -s --max-time 5 -A "$agent" -o /dev/null "$base/streams/streamlist11.htm"
+curl -s --max-time 5 -A "$agent" -o /dev/null "$base/streams/streamlist11.htm"
 sleep 0.3
-check "access log counts a page request" test "$(count)" -eq $((before + 1))
+check "access log counts page requests" test "$(count)" -eq 2
 
 # --- secrets ------------------------------------------------------------------------
 check "credentials are private" test "$(stat -c %a "$state/credentials")" = 600
@@ -99,6 +102,10 @@ check "title command refuses an Ogg mount" bash -c '! bash "$1" title "$2" radio
 check "status reports the running world" bash "$script" status "$spare"
 check "upd command publishes a version" bash "$script" upd "$spare" 1.7.3
 check "update file now announces 1.7.3" test "$(curl -sf --max-time 5 "$sbase/velmoria.upd" | tr -d '\r\n')" = 1.7.3
+
+check "cut ends a channel's source" bash "$script" cut "$spare" radio2.ogg
+check "the cut channel is gone" bash -c '! curl -sf --max-time 5 "$1" | grep -qF "/streams/radio2.ogg"' _ "$sbase/status-json.xsl"
+check "the other channels stay" bash -c 'curl -sf --max-time 5 "$1" | grep -qF "/streams/radio1.mp3"' _ "$sbase/status-json.xsl"
 
 busy="$tmp/busy"
 check "start on a busy port fails" bash -c '! bash "$1" start "$2" "$3" >/dev/null 2>&1' _ "$script" "$busy" "$port"
