@@ -220,6 +220,50 @@ TEST_F(MediaPlayerTest, PlaylistEntriesPlayUnderTheirOwnTitles)
     }
 }
 
+// The playlist the player writes around a stream: a picture for 3 s, the stream, and a
+// picture for 10 hours once the stream ends or fails.
+TEST_F(MediaPlayerTest, PicturesAroundTheStreamPlayUnderTheirTitles)
+{
+    const QString welcome = "Visit " + worldBase() + "/ for more informations...";
+    const QString stopped = "The stream has stopped or its not available at the moment";
+    struct Case { QString stream; QString titleAfter; };
+    for (const Case& c : {Case{radioUrl(), radioTitle()}, Case{"http://127.0.0.1:1/none.mp3", stopped}}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("custom.asx");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("<asx version = \"3.0\">\r\n\r\n"
+                 "<title>Welcome to Quorvane Inc. (Velmoria) Stream Redirector Server</title>\r\n\r\n"
+                 "<entry clientskip=\"no\" skipifref=\"no\">\r\n"
+                 " <title>" + welcome + "</title>\r\n"
+                 " <ref href=\"" + worldBase() + "/streams/connect.gif\"/>\r\n"
+                 " <duration value=\"00:00:03.00\"/>\r\n"
+                 " <param name=\"ShowWhileBuffering\" value=\"true\"/>\r\n"
+                 "</entry>\r\n\r\n"
+                 "<entry clientskip=\"no\" skipifref=\"no\">\r\n"
+                 " <ref href=\"" + c.stream + "\"/>\r\n"
+                 "</entry>\r\n\r\n"
+                 "<entry clientskip=\"no\" skipifref=\"no\">\r\n"
+                 " <title>" + stopped + "</title>\r\n"
+                 " <ref href=\"" + worldBase() + "/streams/test.jpg\"/>\r\n"
+                 " <duration value=\"10:00:03.00\"/>\r\n"
+                 " <param name=\"ShowWhileBuffering\" value=\"true\"/>\r\n"
+                 "</entry>\r\n\r\n"
+                 "</asx>").toUtf8());
+        f.close();
+        sink.states.clear();
+        ASSERT_TRUE(player->setURL(path));
+        QFile::remove(path);
+        EXPECT_TRUE(waitFor([&] { return player->playState() == 3; }, 20000)) << player->status().toStdString();
+        EXPECT_EQ(player->getItemInfo("title"), welcome);
+        EXPECT_TRUE(waitFor([&] { return player->playState() == 3 && player->getItemInfo("title") == c.titleAfter; }, 20000))
+            << player->getItemInfo("title").toStdString();
+        EXPECT_FALSE(sink.states.contains(1));
+        player->stop();
+        ASSERT_TRUE(waitFor([&] { return sink.states.last() == 1; }, 2000));
+    }
+}
+
 TEST_F(MediaPlayerTest, UnreadablePlaylistEndsStopped)
 {
     QTemporaryDir dir;
