@@ -11,6 +11,7 @@
 #
 # VELMORIA_WORLD_TITLES=static keeps the stream titles fixed (tests); the default
 # rotates the title of radio1.mp3 every 20 s, as a real station would.
+# shellcheck disable=SC2015  # "a && b || true" is meant: b may fail harmlessly
 set -euo pipefail
 set +m
 # Everything here talks to 127.0.0.1; a proxy of the caller must not come between.
@@ -145,8 +146,13 @@ norm_mount() {
   esac
 }
 
+xml_text() { sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' -e 's/"/\&quot;/g' <<<"$1"; }
+
 write_config() {
   local port=$1 source_pw=$2 admin_pw=$3 relay_pw=$4
+  local xrun xadmin
+  xrun=$(xml_text "$run")
+  xadmin=$(xml_text "$admin_root")
   cat >"$run/icecast.xml" <<EOF
 <icecast>
   <location>Velmoria test world</location>
@@ -176,13 +182,13 @@ write_config() {
     <charset>UTF-8</charset>
   </mount>
   <fileserve>1</fileserve>
-  <mime-types>$run/mime.types</mime-types>
+  <mime-types>$xrun/mime.types</mime-types>
   <paths>
-    <basedir>$run</basedir>
-    <logdir>$run/log</logdir>
-    <webroot>$run/web</webroot>
-    <adminroot>$admin_root</adminroot>
-    <pidfile>$run/icecast.pid</pidfile>
+    <basedir>$xrun</basedir>
+    <logdir>$xrun/log</logdir>
+    <webroot>$xrun/web</webroot>
+    <adminroot>$xadmin</adminroot>
+    <pidfile>$xrun/icecast.pid</pidfile>
     <alias source="/" destination="/index.html"/>
   </paths>
   <logging>
@@ -362,10 +368,10 @@ start_world() {
   chmod 600 "$run/icecast.xml"
 
   {
-    echo "PORT=$PORT"
-    echo "RUN=$run"
-    echo "WORLD_ID=$WORLD_ID"
-    echo "TITLES=${VELMORIA_WORLD_TITLES:-rotate}"
+    printf 'PORT=%q\n' "$PORT"
+    printf 'RUN=%q\n' "$run"
+    printf 'WORLD_ID=%q\n' "$WORLD_ID"
+    printf 'TITLES=%q\n' "${VELMORIA_WORLD_TITLES:-rotate}"
   } >"$state/world.env"
 
   launch icecast "${runas[@]}" icecast2 -c "$run/icecast.xml"

@@ -3,6 +3,7 @@
 #   world_check.sh <listserver.sh> <fixture state dir> <fixture port> <spare state dir> <spare port>
 # The shared world is only read; everything that changes a world (titles, the update
 # file, stopping) is done on a second world on the spare port.
+# shellcheck disable=SC2016  # the bash -c snippets expand their own arguments
 set -uo pipefail
 script=$1 state=$2 port=$3 spare=$4 spare_port=$5
 base="http://127.0.0.1:$port"
