@@ -102,11 +102,24 @@ MediaPlayerControl* MediaPlayerControl::create(QWidget* parent)
             ok = ok && mpv_set_option_string(mpv, name, value.constData()) >= 0;
         if (ok && !ao.isEmpty())
             ok = mpv_set_option_string(mpv, "ao", ao.constData()) >= 0;
-        if (!ok || mpv_initialize(mpv) < 0) {
+        ok = ok && mpv_initialize(mpv) >= 0;
+        // Everything the control reports comes from these.
+        ok = ok && mpv_observe_property(mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE) >= 0;
+        ok = ok && mpv_observe_property(mpv, Duration, "duration", MPV_FORMAT_DOUBLE) >= 0;
+        ok = ok && mpv_observe_property(mpv, Seekable, "seekable", MPV_FORMAT_FLAG) >= 0;
+        ok = ok && mpv_observe_property(mpv, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG) >= 0;
+        ok = ok && mpv_observe_property(mpv, Metadata, "metadata", MPV_FORMAT_NODE) >= 0;
+        double volume = 100;
+        ok = ok && mpv_get_property(mpv, "volume", MPV_FORMAT_DOUBLE, &volume) >= 0;
+        if (qEnvironmentVariableIsSet("VELMORIA_MPV_LOG"))
+            ok = ok && mpv_request_log_messages(mpv, qgetenv("VELMORIA_MPV_LOG").constData()) >= 0;
+        if (!ok) {
             mpv_terminate_destroy(mpv);
             return nullptr;
         }
-        return new MediaPlayerControl(mpv, parent);
+        auto* control = new MediaPlayerControl(mpv, parent);
+        control->m_volume = qBound(0, static_cast<int>(std::lround(volume)), 100);
+        return control;
     } catch (...) {
         return nullptr;
     }
@@ -115,15 +128,6 @@ MediaPlayerControl* MediaPlayerControl::create(QWidget* parent)
 MediaPlayerControl::MediaPlayerControl(mpv_handle* mpv, QWidget* parent)
     : m_mpv(mpv), m_machine([this](int state) { onStateChanged(state); })
 {
-    double volume = 100;
-    if (mpv_get_property(m_mpv, "volume", MPV_FORMAT_DOUBLE, &volume) >= 0)
-        m_volume = qBound(0, static_cast<int>(std::lround(volume)), 100);
-    mpv_observe_property(m_mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, Duration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, Seekable, "seekable", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, Metadata, "metadata", MPV_FORMAT_NODE);
-
     m_area = new VideoArea(parent);
     auto* video = new VideoWidget(m_mpv, m_area);
     m_area->setVideo(video);
@@ -143,8 +147,10 @@ MediaPlayerControl::MediaPlayerControl(mpv_handle* mpv, QWidget* parent)
     });
     connect(video, &VideoWidget::escapePressed, this, [this] { setFullScreen(false); });
     connect(video, &VideoWidget::rendererFailed, this, [this] {
-        // No drawing surface: play the sound alone.
-        mpv_set_property_string(m_mpv, "vo", "null");
+        // No drawing surface: play the sound alone. Should even that fail, the core
+        // drops the picture by itself when its output cannot start.
+        if (mpv_set_property_string(m_mpv, "vo", "null") < 0)
+            return;
     });
     connect(video, &VideoWidget::rendererReady, this, [this] {
         // A surface that came after the picture started (or replaced one that went away
@@ -153,8 +159,6 @@ MediaPlayerControl::MediaPlayerControl(mpv_handle* mpv, QWidget* parent)
             restoreVideo();
     });
 
-    if (qEnvironmentVariableIsSet("VELMORIA_MPV_LOG"))
-        mpv_request_log_messages(m_mpv, qgetenv("VELMORIA_MPV_LOG").constData());
     mpv_set_wakeup_callback(m_mpv, &MediaPlayerControl::onWakeup, this);
 }
 
@@ -308,7 +312,8 @@ void MediaPlayerControl::restoreVideo()
         mpv_free(type);
         std::int64_t id = 0;
         if (video && mpv_get_property(m_mpv, (base + "/id").constData(), MPV_FORMAT_INT64, &id) >= 0) {
-            mpv_set_property(m_mpv, "vid", MPV_FORMAT_INT64, &id);
+            if (mpv_set_property(m_mpv, "vid", MPV_FORMAT_INT64, &id) < 0)
+                runCommand({"video-reload"});
             return;
         }
     }

@@ -100,9 +100,7 @@ void VideoWidget::paintGL()
 {
     try {
         if (!m_render) {
-            QOpenGLFunctions* f = context()->functions();
-            f->glClearColor(0, 0, 0, 1);
-            f->glClear(GL_COLOR_BUFFER_BIT);
+            clearToBlack();
             return;
         }
         const qreal dpr = devicePixelRatioF();
@@ -116,9 +114,17 @@ void VideoWidget::paintGL()
             {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
             {MPV_RENDER_PARAM_FLIP_Y, &flipY},
             {MPV_RENDER_PARAM_INVALID, nullptr}};
-        mpv_render_context_render(m_render, params);
+        if (mpv_render_context_render(m_render, params) < 0)
+            clearToBlack();
     } catch (...) {
     }
+}
+
+void VideoWidget::clearToBlack()
+{
+    QOpenGLFunctions* f = context()->functions();
+    f->glClearColor(0, 0, 0, 1);
+    f->glClear(GL_COLOR_BUFFER_BIT);
 }
 
 void VideoWidget::onRenderUpdate(void* self)

@@ -30,6 +30,7 @@ protected:
 
 private:
     void releaseRenderer();
+    void clearToBlack();
     static void onRenderUpdate(void* self);
     double toTwipsX(double px) const;
     double toTwipsY(double px) const;

@@ -264,6 +264,39 @@ TEST_F(MediaPlayerTest, PicturesAroundTheStreamPlayUnderTheirTitles)
     }
 }
 
+TEST_F(MediaPlayerTest, ReportsOfAnEarlierStreamChangeNothing)
+{
+    // Stopped at once: the stream's late reports must not bring it back.
+    ASSERT_TRUE(player->setURL(radioUrl()));
+    ASSERT_TRUE(player->stop());
+    QTest::qWait(3000);
+    EXPECT_EQ(player->playState(), 1);
+    EXPECT_EQ(sink.states.last(), 1);
+
+    // A failing address replaced at once by a good one: its failure is not reported.
+    sink.states.clear();
+    ASSERT_TRUE(player->setURL("http://127.0.0.1:1/none.mp3"));
+    ASSERT_TRUE(player->setURL(radioUrl()));
+    ASSERT_TRUE(waitFor([&] { return player->playState() == 3; }, 20000)) << player->status().toStdString();
+    QTest::qWait(500);
+    EXPECT_EQ(player->playState(), 3);
+    EXPECT_FALSE(sink.states.contains(1));
+    EXPECT_EQ(player->URL(), radioUrl());
+}
+
+TEST_F(MediaPlayerTest, OutlivesItsWindow)
+{
+    ASSERT_TRUE(player->setURL(radioUrl()));
+    ASSERT_TRUE(waitFor([&] { return player->playState() == 3; }, 20000));
+    player->setFullScreen(true);
+    window.reset();
+    EXPECT_EQ(player->widget(), nullptr);
+    EXPECT_FALSE(player->fullScreen());
+    player->setFullScreen(true);
+    EXPECT_TRUE(player->stop());
+    EXPECT_EQ(player->playState(), 1);
+}
+
 TEST_F(MediaPlayerTest, UnreadablePlaylistEndsStopped)
 {
     QTemporaryDir dir;
