@@ -81,7 +81,9 @@ FieldReader::FieldReader(QByteArray data) : m_data(std::move(data)) {}
 
 bool FieldReader::atEnd() const
 {
-    return m_pos >= m_data.size() && !m_pendingEmpty;
+    qsizetype p = m_pos;
+    while (p < m_data.size() && isBlank(m_data[p])) ++p;
+    return p >= m_data.size();
 }
 
 void FieldReader::skipSeparator()
@@ -91,7 +93,6 @@ void FieldReader::skipSeparator()
     const char c = m_data[m_pos];
     if (c == ',') {
         ++m_pos;
-        if (m_pos >= n) m_pendingEmpty = true;
     } else if (c == '\r') {
         ++m_pos;
         if (m_pos < n && m_data[m_pos] == '\n') ++m_pos;
@@ -103,13 +104,8 @@ void FieldReader::skipSeparator()
 std::optional<QString> FieldReader::next(bool numericNormalise)
 {
     const qsizetype n = m_data.size();
-    if (m_pos >= n) {
-        if (!m_pendingEmpty) return std::nullopt;
-        m_pendingEmpty = false;
-        return QString();
-    }
     while (m_pos < n && isBlank(m_data[m_pos])) ++m_pos;
-    if (m_pos >= n) return QString();
+    if (m_pos >= n) return std::nullopt;
 
     if (m_data[m_pos] == '"') {
         const qsizetype start = m_pos + 1;

@@ -14,12 +14,11 @@
 //   number comes back in plain decimal form ("007" -> "7", "1.50" -> "1.5",
 //   "-0" -> "0", "+3" -> "3", ".5" -> "0.5", "1e3" -> "1000");
 // - nothing between two separators is an empty field.
-// End of data:
-// - next() at the end of the data gives std::nullopt (input past end);
-// - a comma that is the last byte promises one more field: the following next()
-//   gives an empty field, and only the one after it gives std::nullopt;
-// - a line end that is the last byte promises nothing more;
-// - blanks alone at the end make one empty field.
+// End of data (the end is not a separator):
+// - next() with nothing but blanks left gives std::nullopt (input past end), so a
+//   comma or line end as the last byte is followed by no field at all;
+// - a field that runs into the end is complete ("a" at the very end reads as "a");
+// - atEnd() is true exactly when next() would give std::nullopt.
 // Bytes are UTF-8; invalid sequences become replacement characters. Any bytes are
 // safe (NULs included), and the whole data is read in linear time.
 class FieldReader {
@@ -34,7 +33,6 @@ private:
 
     QByteArray m_data;
     qsizetype m_pos = 0;
-    bool m_pendingEmpty = false;   // a trailing comma still owes its empty field
 };
 
 // The plain decimal form of a number written in text, or std::nullopt when the text

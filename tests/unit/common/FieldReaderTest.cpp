@@ -50,11 +50,15 @@ INSTANTIATE_TEST_SUITE_P(Table, FieldReaderCases, ::testing::Values(
     FieldCase{"LfOnly", "a\nb\n", {"a", "b"}},
     FieldCase{"CrOnly", "a\rb\r", {"a", "b"}},
     FieldCase{"CommaThenLineEnd", "a,\r\nb", {"a", "", "b"}},
-    FieldCase{"TrailingCommaOwesEmptyField", "a,", {"a", ""}},
-    FieldCase{"TrailingLineEndOwesNothing", "a\r\n", {"a"}},
-    FieldCase{"BlanksAloneAtEnd", "a\n   ", {"a", ""}},
+    FieldCase{"TrailingCommaEndsInput", "a,", {"a"}},
+    FieldCase{"TrailingCommaAndBlanksEndInput", "a, \t", {"a"}},
+    FieldCase{"TrailingLineEnd", "a\r\n", {"a"}},
+    FieldCase{"BlanksAloneAtEnd", "a\n   ", {"a"}},
     FieldCase{"EmptyData", "", {}},
-    FieldCase{"OnlyComma", ",", {"", ""}},
+    FieldCase{"OnlyBlanks", "   ", {}},
+    FieldCase{"OnlyComma", ",", {""}},
+    FieldCase{"EmptyLastRecordField", "\"c\",\r\n", {"c", ""}},
+    FieldCase{"UnclosedEmptyQuote", "a,\"", {"a", ""}},
     FieldCase{"EmptyQuoted", "\"\",\"\"", {"", ""}},
     FieldCase{"NumberLeadingZeros", "007", {"7"}},
     FieldCase{"NumberTrailingFractionZeros", "1.50,2.0,3.", {"1.5", "2", "3"}},
@@ -74,14 +78,16 @@ TEST(FieldReader, NumericNormaliseOffKeepsText)
     EXPECT_EQ(readAll("007, 1.50 ,-0", false), (QStringList{"007", "1.50", "-0"}));
 }
 
-TEST(FieldReader, AtEndFollowsThePromisedFields)
+TEST(FieldReader, AtEndTellsWhetherAFieldCanStillBeRead)
 {
-    FieldReader reader("a,");
+    FieldReader reader("a,,b, ");
     EXPECT_FALSE(reader.atEnd());
     EXPECT_EQ(reader.next(true), QString("a"));
-    EXPECT_FALSE(reader.atEnd());   // the comma owes one more field
+    EXPECT_FALSE(reader.atEnd());
     EXPECT_EQ(reader.next(true), QString());
-    EXPECT_TRUE(reader.atEnd());
+    EXPECT_FALSE(reader.atEnd());
+    EXPECT_EQ(reader.next(true), QString("b"));
+    EXPECT_TRUE(reader.atEnd());   // blanks alone make no field
     EXPECT_EQ(reader.next(true), std::nullopt);
     EXPECT_EQ(reader.next(true), std::nullopt);
 
