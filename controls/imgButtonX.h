@@ -11,8 +11,10 @@ class PropertyBag;
 // Properties follow one scheme in all the custom controls: the getter carries the
 // property's name (Enabled(), PictureUp()), the setter is set + name (setEnabled(),
 // setPictureUp()). setEnabled() hides QWidget's; call it through this type.
-// Events are signals with the property names of the host; each setter of a saved
-// property also emits propertyChanged(name), the designer's "save me" notice.
+// Events are signals with the names of the host; their mouse arguments travel by value
+// (the control never reads them back), positions in layout units (1/1440 inch).
+// Each setter of a saved property also emits propertyChanged(name), the designer's
+// "save me" notice.
 class imgButtonX : public QWidget {
     Q_OBJECT
 public:

@@ -78,6 +78,16 @@ TEST_F(HostBar, FillWidthFollowsTheFloatingPointSteps)
     EXPECT_EQ(renderOf(bar).pixel(100, 2), column(1));
 }
 
+TEST_F(HostBar, HostResizeLaysOutAgain)
+{
+    bar.setValue(50);
+    QSignalSpy changes(&bar, &QxProgress::Change);
+    bar.resize(500, 40);
+    EXPECT_EQ(bar.size(), QSize(500, 3));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(fill(), 250);
+}
+
 TEST_F(HostBar, EveryAcceptedSetterDrawsAndRaisesChange)
 {
     QSignalSpy changes(&bar, &QxProgress::Change);
