@@ -1,6 +1,7 @@
 #include "QtResources.h"
 
 #include <QFile>
+#include <QSize>
 
 std::optional<QByteArray> QtResources::load(const QString& type, int number)
 {
@@ -13,12 +14,19 @@ std::optional<QByteArray> QtResources::load(const QString& type, int number)
 QIcon QtResources::icon(const QString& name)
 {
     if (name.isEmpty() || name.contains(u'/')) return QIcon();
+    const QString base = QStringLiteral(":/icons/") + name;
+    QIcon icon;
     for (const char* suffix : {".png", ".svg", ".ico", ""}) {
-        const QString path = QStringLiteral(":/icons/") + name + QLatin1String(suffix);
+        const QString path = base + QLatin1String(suffix);
         if (QFile::exists(path)) {
-            QIcon icon(path);
-            if (!icon.isNull()) return icon;
+            icon = QIcon(path);
+            if (!icon.isNull()) break;
         }
     }
-    return QIcon();
+    // Drawn sizes beside it ("AAA-16.png", ...): each window size takes the nearest one.
+    for (int size : {16, 20, 24, 32, 48, 64, 128, 256}) {
+        const QString path = base + u'-' + QString::number(size) + QStringLiteral(".png");
+        if (QFile::exists(path)) icon.addFile(path, QSize(size, size));
+    }
+    return icon;
 }

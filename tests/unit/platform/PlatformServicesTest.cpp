@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QPixmap>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QThread>
@@ -137,7 +139,11 @@ TEST(QtResources, LoadsDataAndIcons)
     EXPECT_EQ(res.load("RES", 100), QByteArray("#!/bin/sh\n# resource 100\n"));
     EXPECT_FALSE(res.load("RES", 101));
     EXPECT_FALSE(res.load("../res/RES", 100));
-    EXPECT_FALSE(res.icon("AAA").isNull());
+    const QIcon aaa = res.icon("AAA");
+    ASSERT_FALSE(aaa.isNull());
+    // Each size takes its own drawing: red at 16, blue at 32.
+    EXPECT_EQ(aaa.pixmap(16, 16).toImage().pixelColor(8, 8), QColor(0xc0, 0x30, 0x30));
+    EXPECT_EQ(aaa.pixmap(32, 32).toImage().pixelColor(8, 8), QColor(0x30, 0x30, 0xc0));
     EXPECT_TRUE(res.icon("ZZZ").isNull());
     EXPECT_TRUE(res.icon("").isNull());
 }
