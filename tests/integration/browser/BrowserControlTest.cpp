@@ -1,7 +1,11 @@
 #include "BrowserTestSupport.h"
 #include <QWebEngineHistory>
 
-TEST_F(BrowserTest, ZoomLevelsGiveTheLevelBeforeAndSetTheirFactor)
+namespace {
+class BrowserControlTest : public BrowserTest {};
+}
+
+TEST_F(BrowserControlTest, ZoomLevelsGiveTheLevelBeforeAndSetTheirFactor)
 {
     struct Step {
         QVariant input;
@@ -31,7 +35,7 @@ TEST_F(BrowserTest, ZoomLevelsGiveTheLevelBeforeAndSetTheirFactor)
     }
 }
 
-TEST_F(BrowserTest, ZoomStaysAcrossPages)
+TEST_F(BrowserControlTest, ZoomStaysAcrossPages)
 {
     server->setPage("/a.htm", "<html><body>a</body></html>");
     browser->ExecWBZoom(4);
@@ -41,7 +45,7 @@ TEST_F(BrowserTest, ZoomStaysAcrossPages)
     EXPECT_DOUBLE_EQ(evaluate(QStringLiteral("window.devicePixelRatio")).toDouble(), 1.5);
 }
 
-TEST_F(BrowserTest, NoHistoryFlagLeavesNoWayBack)
+TEST_F(BrowserControlTest, NoHistoryFlagLeavesNoWayBack)
 {
     server->setPage("/a.htm", "<html><body>a</body></html>");
     server->setPage("/b.htm", "<html><body>b</body></html>");
@@ -52,7 +56,7 @@ TEST_F(BrowserTest, NoHistoryFlagLeavesNoWayBack)
     EXPECT_FALSE(view()->page()->history()->canGoBack());
 }
 
-TEST_F(BrowserTest, NoCacheFlagsFetchAPageAfresh)
+TEST_F(BrowserControlTest, NoCacheFlagsFetchAPageAfresh)
 {
     server->setAnswer("/cached.htm", TinyHttpServer::Answer{200, "text/html", "<html><body>cached</body></html>",
                                                            "Cache-Control: max-age=3600\r\n", false});

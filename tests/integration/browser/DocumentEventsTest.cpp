@@ -4,6 +4,10 @@
 #include <QTimer>
 
 namespace {
+class DocumentEventsTest : public BrowserTest {};
+}
+
+namespace {
 const QByteArray page =
     "<html><head><title>Start</title></head><body style='margin:0'>"
     "<p id='para' style='height:100px'>Some text</p>"
@@ -31,7 +35,7 @@ TEST_P(ContextMenuTest, MenuOpensOnlyWhenTheHandlerAllowsIt)
 
 INSTANTIATE_TEST_SUITE_P(Answers, ContextMenuTest, ::testing::Bool());
 
-TEST_F(BrowserTest, PointerOverThePageRaisesMouseOver)
+TEST_F(DocumentEventsTest, PointerOverThePageRaisesMouseOver)
 {
     server->setPage("/page.htm", page);
     ASSERT_TRUE(load(server->url(QStringLiteral("/page.htm"))));
@@ -102,13 +106,13 @@ INSTANTIATE_TEST_SUITE_P(Names, ClickElementTest, ::testing::Values(
     ClickCase{"B3", "Start"},
     ClickCase{"B1'); document.title=('x", "Start"}));
 
-TEST_F(BrowserTest, QueriesWithoutAPageAnswerNothing)
+TEST_F(DocumentEventsTest, QueriesWithoutAPageAnswerNothing)
 {
     EXPECT_EQ(linksLength(), std::nullopt);
     EXPECT_EQ(activeElementText(), std::nullopt);
 }
 
-TEST_F(BrowserTest, QueryAnswersNeverReachADestroyedBrowsersCaller)
+TEST_F(DocumentEventsTest, QueryAnswersNeverReachADestroyedBrowsersCaller)
 {
     server->setPage("/page.htm", page);
     ASSERT_TRUE(load(server->url(QStringLiteral("/page.htm"))));

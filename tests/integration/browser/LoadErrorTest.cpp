@@ -3,6 +3,10 @@
 #include <QTcpServer>
 
 namespace {
+class LoadErrorTest : public BrowserTest {};
+}
+
+namespace {
 // A loopback port on which nothing listens.
 quint16 closedPort()
 {
@@ -42,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Loads, NavigateErrorTest, ::testing::Values(
     ErrorCase{"ServerError", [](const TinyHttpServer& s) { return s.url(QStringLiteral("/broken")); }, 500}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BrowserTest, StopAndOwnCancelsRaiseNoNavigateError)
+TEST_F(LoadErrorTest, StopAndOwnCancelsRaiseNoNavigateError)
 {
     server->setPage("/list.htm", "<html><body><a id='s' href='stream:x'>A - B</a></body></html>");
     server->setAnswer("/slow", TinyHttpServer::Answer{200, "text/html", {}, {}, true});
@@ -62,7 +66,7 @@ TEST_F(BrowserTest, StopAndOwnCancelsRaiseNoNavigateError)
     EXPECT_EQ(sink.count(QStringLiteral("Before ")), 4);
 }
 
-TEST_F(BrowserTest, PageLoadsAgainAfterAFailure)
+TEST_F(LoadErrorTest, PageLoadsAgainAfterAFailure)
 {
     server->setPage("/list.htm", "<html><body>list</body></html>");
     browser->Navigate(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()), 14);

@@ -1,6 +1,10 @@
 #include "BrowserTestSupport.h"
 
 namespace {
+class NavigationTest : public BrowserTest {};
+}
+
+namespace {
 const QByteArray listPage =
     "<html><body>"
     "<a id='spaced' href='stream:Serbia Radio'>Serbia - Radio Beograd</a><br>"
@@ -43,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Links, LinkClickTest, ::testing::Values(
     LinkCase{"capitals", "stream:Bosnia", "Bosnia - BN"},
     LinkCase{"command", "command:setproxy", "Proxy settings"}));
 
-TEST_F(BrowserTest, OrdinaryLinkIsFollowedWithCompleteEventsInOrder)
+TEST_F(NavigationTest, OrdinaryLinkIsFollowedWithCompleteEventsInOrder)
 {
     server->setPage("/list.htm", listPage);
     server->setPage("/other.htm", "<html><body><a href='/list.htm'>back</a></body></html>");
@@ -59,7 +63,7 @@ TEST_F(BrowserTest, OrdinaryLinkIsFollowedWithCompleteEventsInOrder)
     EXPECT_EQ(linksLength(), 1);
 }
 
-TEST_F(BrowserTest, CancelledNavigateKeepsThePageAndRaisesNothingElse)
+TEST_F(NavigationTest, CancelledNavigateKeepsThePageAndRaisesNothingElse)
 {
     server->setPage("/list.htm", listPage);
     const QString list = server->url(QStringLiteral("/list.htm"));
@@ -72,7 +76,7 @@ TEST_F(BrowserTest, CancelledNavigateKeepsThePageAndRaisesNothingElse)
     EXPECT_EQ(browser->LocationURL(), list);
 }
 
-TEST_F(BrowserTest, ScriptClickLeavesTheActiveElementOnTheBody)
+TEST_F(NavigationTest, ScriptClickLeavesTheActiveElementOnTheBody)
 {
     // Only a real click moves the focus to the link; a script click does not.
     server->setPage("/list.htm", listPage);
@@ -84,7 +88,7 @@ TEST_F(BrowserTest, ScriptClickLeavesTheActiveElementOnTheBody)
     EXPECT_TRUE(text->contains(QStringLiteral("Proxy settings")));   // the whole body's text
 }
 
-TEST_F(BrowserTest, BrowserDestroyedByItsOwnHandlerDoesNotCrash)
+TEST_F(NavigationTest, BrowserDestroyedByItsOwnHandlerDoesNotCrash)
 {
     // A command may close the window that holds the browser from inside BeforeNavigate2.
     struct ClosingSink : RecordingSink {

@@ -4,6 +4,10 @@
 #include <QTemporaryDir>
 
 namespace {
+class ResSchemeTest : public BrowserTest {};
+}
+
+namespace {
 struct AddressCase {
     const char* address;
     const char* libraryFile;   // nullptr: refused
@@ -47,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Addresses, ResAddressTest, ::testing::Values(
     AddressCase{"res:velmoria.rcc/empty.htm", nullptr, nullptr},
     AddressCase{"http:///opt/v/velmoria.rcc/empty.htm", nullptr, nullptr}));
 
-TEST_F(BrowserTest, LibraryPageLoadsWithItsPicturesAndStyle)
+TEST_F(ResSchemeTest, LibraryPageLoadsWithItsPicturesAndStyle)
 {
     const QString address = QStringLiteral("res://") + libraryFolder() + QStringLiteral("velmoria.rcc/empty.htm");
     ASSERT_TRUE(load(address, 14));
@@ -63,13 +67,13 @@ TEST_F(BrowserTest, LibraryPageLoadsWithItsPicturesAndStyle)
     EXPECT_EQ(linksLength(), 1);
 }
 
-TEST_F(BrowserTest, LibraryPictureIsServedAsAPicture)
+TEST_F(ResSchemeTest, LibraryPictureIsServedAsAPicture)
 {
     ASSERT_TRUE(load(QStringLiteral("res://") + libraryFolder() + QStringLiteral("velmoria.rcc/img/dot.png")));
     EXPECT_EQ(evaluate(QStringLiteral("document.contentType")).toString(), QStringLiteral("image/png"));
 }
 
-TEST_F(BrowserTest, LinksOfALibraryPageAreInterceptedToo)
+TEST_F(ResSchemeTest, LinksOfALibraryPageAreInterceptedToo)
 {
     ASSERT_TRUE(load(QStringLiteral("res://") + libraryFolder() + QStringLiteral("velmoria.rcc/empty.htm")));
     evaluate(QStringLiteral("document.links[0].id='link'"));
