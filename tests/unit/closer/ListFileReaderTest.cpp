@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"TwoUnquotedEmptyFieldsEndTheList", "A1,T1\r\n,\r\nA2,T2\r\n", {{"A1", "T1"}}},
         ListCase{"LastLoneFieldUnused", "\"A1\",\"T1\"\r\n\"A2\"\r\n", {{"A1", "T1"}}},
         ListCase{"NoLineEndAtTheEnd", "\"A1\",\"T1\"", {{"A1", "T1"}}},
-        ListCase{"TrailingCommaOwesAnEmptyField", "\"A1\",\"T1\",", {{"A1", "T1"}}},
+        ListCase{"TrailingComma", "\"A1\",\"T1\",", {{"A1", "T1"}}},
         ListCase{"QuoteRunningToTheEnd", "\"A1\",\"T1 and the rest", {{"A1", "T1 and the rest"}}},
         ListCase{"Empty", "", {}},
         ListCase{"Utf8Text", "\"Kl\xc3\xa4ssa\",\"\xc5\xbdivot\"\r\n", {{"Kl\u00e4ssa", "\u017divot"}}}),
