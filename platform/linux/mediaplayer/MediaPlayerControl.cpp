@@ -1,6 +1,8 @@
 #include "MediaPlayerControl.h"
 
 #include "AsxPlaylist.h"
+#include "HiveRegistry.h"
+#include "SystemProxy.h"
 #include "VideoArea.h"
 #include "VideoWidget.h"
 
@@ -117,7 +119,8 @@ MediaPlayerControl* MediaPlayerControl::create(QWidget* parent)
             mpv_terminate_destroy(mpv);
             return nullptr;
         }
-        auto* control = new MediaPlayerControl(mpv, parent);
+        // The proxy of the user's internet settings applies to the player as well.
+        auto* control = new MediaPlayerControl(mpv, HiveRegistry::fromEnvironment(), parent);
         control->m_volume = qBound(0, static_cast<int>(std::lround(volume)), 100);
         return control;
     } catch (...) {
@@ -125,8 +128,8 @@ MediaPlayerControl* MediaPlayerControl::create(QWidget* parent)
     }
 }
 
-MediaPlayerControl::MediaPlayerControl(mpv_handle* mpv, QWidget* parent)
-    : m_mpv(mpv), m_machine([this](int state) { onStateChanged(state); })
+MediaPlayerControl::MediaPlayerControl(mpv_handle* mpv, std::unique_ptr<IRegistry> registry, QWidget* parent)
+    : m_mpv(mpv), m_registry(std::move(registry)), m_proxy(std::make_unique<SystemProxy>(*m_registry)), m_machine([this](int state) { onStateChanged(state); })
 {
     m_area = new VideoArea(parent);
     auto* video = new VideoWidget(m_mpv, m_area);
@@ -383,6 +386,7 @@ bool MediaPlayerControl::load(const QList<Item>& items)
         return true;
     }
     m_machine.opened(true);
+    applyProxy();
     bool ok = true;
     for (int i = 0; i < items.size() && ok; ++i) {
         QList<QByteArray> args = {"loadfile", items[i].address.toUtf8(), i == 0 ? "replace" : "append"};
@@ -399,6 +403,15 @@ bool MediaPlayerControl::load(const QList<Item>& items)
         return false;
     }
     return true;
+}
+
+void MediaPlayerControl::applyProxy()
+{
+    // Read at every new media, so a proxy changed meanwhile is used by the next stream.
+    // Should the core refuse it, the stream is opened as before.
+    const QByteArray proxy = m_proxy->httpProxy().toUtf8();
+    if (mpv_set_property_string(m_mpv, "http-proxy", proxy.constData()) < 0)
+        return;
 }
 
 QWidget* MediaPlayerControl::widget()

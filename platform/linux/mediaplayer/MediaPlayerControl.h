@@ -7,12 +7,15 @@
 #include <QPointer>
 #include <QString>
 #include <atomic>
+#include <memory>
 #include <cstdint>
 
 struct mpv_handle;
 struct mpv_event;
 struct mpv_event_property;
 class VideoArea;
+class IRegistry;
+class SystemProxy;
 
 // The media player control on libmpv. Lives on the UI thread; the player core's
 // events are handed over to that thread and drained there.
@@ -59,13 +62,14 @@ private:
         double durationSeconds = -1;
     };
 
-    MediaPlayerControl(mpv_handle* mpv, QWidget* parent);
+    MediaPlayerControl(mpv_handle* mpv, std::unique_ptr<IRegistry> registry, QWidget* parent);
     static void onWakeup(void* self);
     void drainEvents();
     void handleEvent(const mpv_event& event);
     void handleProperty(const mpv_event_property& prop);
     void onStateChanged(int state);
     bool load(const QList<Item>& items);
+    void applyProxy();
     bool collectEntryIds();
     void clearStreamInfo();
     void restoreVideo();
@@ -74,6 +78,8 @@ private:
     int entryOf(std::int64_t id) const;
 
     mpv_handle* m_mpv;
+    std::unique_ptr<IRegistry> m_registry;
+    std::unique_ptr<SystemProxy> m_proxy;
     QPointer<VideoArea> m_area;
     IMediaPlayerEvents* m_sink = nullptr;
     PlayStateMachine m_machine;

@@ -1,5 +1,6 @@
 // The real mediaplayer.so, loaded as the player loads it, against the live channels of
 // the test world.
+#include "HiveRegistry.h"
 #include "IMediaPlayer.h"
 #include "MediaPlayerLoader.h"
 
@@ -295,6 +296,25 @@ TEST_F(MediaPlayerTest, OutlivesItsWindow)
     player->setFullScreen(true);
     EXPECT_TRUE(player->stop());
     EXPECT_EQ(player->playState(), 1);
+}
+
+TEST_F(MediaPlayerTest, StreamsGoThroughTheUsersProxyWhenItIsOn)
+{
+    const QString key = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings");
+    auto registry = HiveRegistry::fromEnvironment();
+    // A proxy that refuses every connection: a stream can only fail through it.
+    ASSERT_TRUE(registry->writeValue(RegRoot::CurrentUser, key, "ProxyServer", RegValue::sz("127.0.0.1:1")));
+    ASSERT_TRUE(registry->writeValue(RegRoot::CurrentUser, key, "ProxyEnable", RegValue::dw(1)));
+    ASSERT_TRUE(player->setURL(radioUrl()));
+    EXPECT_TRUE(waitFor([&] { return player->playState() == 1; }, 15000)) << player->playState();
+    EXPECT_EQ(player->status(), "Unable to connect to the stream");
+
+    // Switched off, the next stream goes straight to the server again.
+    ASSERT_TRUE(registry->writeValue(RegRoot::CurrentUser, key, "ProxyEnable", RegValue::dw(0)));
+    ASSERT_TRUE(player->setURL(radioUrl()));
+    EXPECT_TRUE(waitFor([&] { return player->playState() == 3; }, 20000)) << player->status().toStdString();
+    registry->deleteValue(RegRoot::CurrentUser, key, "ProxyServer");
+    registry->deleteValue(RegRoot::CurrentUser, key, "ProxyEnable");
 }
 
 TEST_F(MediaPlayerTest, UnreadablePlaylistEndsStopped)

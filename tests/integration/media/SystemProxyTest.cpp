@@ -1,0 +1,51 @@
+// The proxy the control takes from the user's internet settings.
+#include "SystemProxy.h"
+
+#include "FakeRegistry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kKey = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings");
+
+TEST(SystemProxyTest, SettingsGiveTheWebProxy)
+{
+    struct Case { const char* server; bool enabled; const char* proxy; };
+    const Case cases[] = {
+        {"proxy.example:3128", true, "http://proxy.example:3128"},
+        {" 10.0.0.1:8080 ", true, "http://10.0.0.1:8080"},
+        {"proxy.example:3128", false, ""},
+        {"", true, ""},
+        {"proxy.example", true, "http://proxy.example:80"},
+        {"http=web.example:81;https=secure.example:82", true, "http://web.example:81"},
+        {"HTTP=web.example:81", true, "http://web.example:81"},
+        {"https=secure.example:82;ftp=f:21", true, ""},
+        {"http://given.example:8000", true, "http://given.example:8000"},
+        {"socks://s.example:1080", true, ""},
+        {"bad host:12", true, ""},
+        {":8080", true, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SystemProxy::fromSettings(QString::fromLatin1(c.server), c.enabled), QString::fromLatin1(c.proxy))
+            << c.server << " enabled " << c.enabled;
+}
+
+TEST(SystemProxyTest, ReadsTheCurrentUsersValuesAtEveryUse)
+{
+    FakeRegistry registry;
+    SystemProxy proxy(registry);
+    EXPECT_EQ(proxy.httpProxy(), "");
+    registry.writeValue(RegRoot::CurrentUser, kKey, "ProxyServer", RegValue::sz("p.example:3128"));
+    EXPECT_EQ(proxy.httpProxy(), "");   // no enable value: off
+    registry.writeValue(RegRoot::CurrentUser, kKey, "ProxyEnable", RegValue::dw(1));
+    EXPECT_EQ(proxy.httpProxy(), "http://p.example:3128");
+    registry.writeValue(RegRoot::CurrentUser, kKey, "ProxyEnable", RegValue::dw(0));
+    EXPECT_EQ(proxy.httpProxy(), "");
+    registry.writeValue(RegRoot::CurrentUser, kKey, "ProxyEnable", RegValue::dw(1));
+    registry.writeValue(RegRoot::LocalMachine, kKey, "ProxyServer", RegValue::sz("machine.example:1"));
+    registry.writeValue(RegRoot::CurrentUser, kKey, "ProxyServer", RegValue::dw(5));
+    EXPECT_EQ(proxy.httpProxy(), "");   // not a text
+}
+
+} // namespace
