@@ -109,3 +109,29 @@ TEST_F(NavigationTest, BrowserDestroyedByItsOwnHandlerDoesNotCrash)
     settle();
     EXPECT_EQ(closing.navigation(), QStringList{QStringLiteral("Before command:setproxy")});
 }
+
+TEST_F(NavigationTest, FramesRaiseBeforeNavigateOnlyForTheLinkSchemes)
+{
+    server->setPage("/frame.htm", "<html><body style='margin:0'><a id='inner' href='stream:Framed'>Framed - Radio</a></body></html>");
+    server->setPage("/outer.htm",
+        "<html><body style='margin:0'><iframe id='frame' src='/frame.htm' style='border:0;width:300px;height:100px'>"
+        "</iframe></body></html>");
+    const QString outer = server->url(QStringLiteral("/outer.htm"));
+    ASSERT_TRUE(load(outer));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return evaluate(QStringLiteral("(function(){var d=document.getElementById('frame').contentDocument;"
+                                       "return !!(d && d.getElementById('inner'));})()")).toBool();
+    }, 5000));
+    EXPECT_EQ(sink.count(QStringLiteral("Before ")), 1);   // the frame's own page raised none
+
+    const QVariantList r = evaluate(QStringLiteral(
+        "(function(){var b=document.getElementById('frame').contentDocument.getElementById('inner')"
+        ".getBoundingClientRect();return [b.left+b.width/2,b.top+b.height/2];})()")).toList();
+    ASSERT_EQ(r.size(), 2);
+    clickAt(QPoint(qRound(r[0].toDouble()), qRound(r[1].toDouble())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.count(QStringLiteral("Before stream:")) == 1; }, 5000));
+    settle();
+    EXPECT_EQ(sink.navigation().last(), QStringLiteral("Before stream:Framed"));
+    EXPECT_EQ(browser->LocationURL(), outer);
+    EXPECT_EQ(sink.count(QStringLiteral("Error ")), 0);
+}
