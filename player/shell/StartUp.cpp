@@ -20,8 +20,8 @@ const QString StartUp::kUnsupportedText = QStringLiteral(
     "Please install one of 9, 10, 11 or 12 Windows Media Player Series.");
 
 const QString StartUp::kCompanyText = QStringLiteral(
-    "Velmoria - Rare KLX Player, made by Quorvane Inc.\r\n"
-    "Every channel belongs to its broadcaster.");
+    "A Quorvane Inc. player.\r\n"
+    "Channels belong to their broadcasters.");
 
 StartUp::StartUp(PlayerPlatform& platform, AppGlobals& globals) : m_platform(platform), m_globals(globals) {}
 
@@ -84,7 +84,8 @@ std::optional<int> StartUp::Main(const QString& argumentText)
     m_window->webDonate->Navigate(modIE::ResourcePage(m_platform.paths, QStringLiteral("ecommerce.htm")),
                                   modIE::kNavigateFlags);
 
-    // 12.
+    // 12. Centred on the screen the first time it shows.
+    m_window->centreOnScreen();
     m_window->show();
     return std::nullopt;
 }

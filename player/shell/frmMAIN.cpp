@@ -4,6 +4,7 @@
 #include "IWebBrowser.h"
 #include "NullMediaPlayer.h"
 #include "PlayerPlatform.h"
+#include "PropertyBag.h"
 #include "QxProgress.h"
 #include "Slider.h"
 #include "Twips.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 
 namespace {
 
@@ -172,33 +174,38 @@ void frmMAIN::buildLayout()
     lblVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     place(lblVersion, 7515, 6435, 525, 195);
 
+    // The strip's drawn controls come back from the window's saved layout.
     sldProgress = new QxProgress(this);
-    sldProgress->setErrorsOn(false);
-    sldProgress->setProgressPicture(QPixmap(QStringLiteral(":/pictures/progress.png")));
-    sldProgress->setBackColour(0);
-    sldProgress->setLeadMarker(true);
-    sldProgress->setAppearance(false);
+    PropertyBag progress;
+    progress.set(QStringLiteral("ProgressPicture"), QStringLiteral(":/pictures/progress.png"));
+    progress.set(QStringLiteral("ErrorsOn"), std::int16_t(0));
+    progress.set(QStringLiteral("LeadMarker"), std::int16_t(-1));
+    progress.set(QStringLiteral("Appearance"), std::int16_t(0));
+    sldProgress->ReadProperties(progress);
     place(sldProgress, -45, 6750, 12060, 45);
 
-    cmdStop = new imgButtonX(this);
-    cmdStop->setPictureUp(QPixmap(QStringLiteral(":/pictures/stop_up.png")));
-    cmdStop->setPictureDown(QPixmap(QStringLiteral(":/pictures/stop_down.png")));
-    cmdStop->setMouseIcon(handPicture());
-    cmdStop->setMousePointer(99);
+    auto button = [&](const char* up, const QPixmap& upPicture, const char* down) {
+        auto* b = new imgButtonX(this);
+        PropertyBag bag;
+        bag.set(QStringLiteral("MousePointer"), std::int32_t(99));
+        bag.set(QStringLiteral("MouseIcon"), handPicture());
+        bag.set(QStringLiteral("PictureUp"), up ? QPixmap(QString::fromLatin1(up)) : upPicture);
+        bag.set(QStringLiteral("PictureDown"), QString::fromLatin1(down));
+        b->ReadProperties(bag);
+        return b;
+    };
+    cmdStop = button(":/pictures/stop_up.png", {}, ":/pictures/stop_down.png");
     cmdStop->move(px(2250), px(6705));
-
-    cmdMute = new imgButtonX(this);
-    cmdMute->setPictureUp(imgMute[0]->pixmap());
-    cmdMute->setPictureDown(QPixmap(QStringLiteral(":/pictures/mute_down.png")));
-    cmdMute->setMouseIcon(handPicture());
-    cmdMute->setMousePointer(99);
+    cmdMute = button(nullptr, imgMute[0]->pixmap(), ":/pictures/mute_down.png");
     cmdMute->move(px(2970), px(6705));
 
     sldVolume = new Slider(this);
-    place(sldVolume, 3855, 7095, 2490, 300);
-    sldVolume->setMin(0);
-    sldVolume->setForeColor(4144959);
-    sldVolume->setForeColor2(13020569);
+    PropertyBag volume;
+    volume.set(QStringLiteral("Min"), std::int32_t(0));
+    volume.set(QStringLiteral("ForeColor"), std::uint32_t(4144959));
+    volume.set(QStringLiteral("ForeColor2"), std::uint32_t(13020569));
+    sldVolume->ReadProperties(volume);
+    place(sldVolume, 3855, 7095, 2490, 300);   // after the restore, which refits the slider
 
     imgFlag = new QLabel(this);
     imgFlag->setScaledContents(true);
@@ -226,6 +233,8 @@ void frmMAIN::wireEvents()
     connect(&timList, &QTimer::timeout, this, [this] { channelList.timList_Timer(); });
     connect(&timProxy, &QTimer::timeout, this, [this] { channelList.timProxy_Timer(); });
     connect(cmdStop, &imgButtonX::Click, this, [this] { playback.cmdStop_Click(); });
+    connect(cmdMute, &imgButtonX::Click, this, [this] { playback.cmdMute_Click(); });
+    connect(sldVolume, &Slider::Change, this, [this] { playback.sldVolume_Change(); });
 }
 
 void frmMAIN::Load()
@@ -242,6 +251,15 @@ void frmMAIN::ResetMenuHighlight()
     for (QLabel* l : lblMenu)
         if (l) colour(l, kGrey);
     if (lblDown) colour(lblDown, kSilver);
+}
+
+void frmMAIN::centreOnScreen()
+{
+    if (const QScreen* screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }
 
 void frmMAIN::showProxyDialog() {}

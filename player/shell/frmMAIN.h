@@ -32,6 +32,7 @@ public:
     bool isLoaded() const { return m_loaded; }
 
     void ResetMenuHighlight();
+    void centreOnScreen();
     void showProxyDialog();
     void checkForUpdate();
 

@@ -1,0 +1,28 @@
+#pragma once
+
+class IRegistry;
+class ISystemPaths;
+class IShell;
+class IFileVersionReader;
+class ISingleInstance;
+class IMessageBox;
+class IResources;
+class IMediaPlayerFactory;
+class IWebBrowserFactory;
+class IUrlCache;
+class IFirewallPolicy;
+
+// The platform services the player's modules reach, handed in as one bundle.
+struct PlayerPlatform {
+    IRegistry& registry;
+    ISystemPaths& paths;
+    IShell& shell;
+    IFileVersionReader& versions;
+    ISingleInstance& instance;
+    IMessageBox& box;
+    IResources& resources;
+    IMediaPlayerFactory& media;
+    IWebBrowserFactory& browsers;
+    IUrlCache& urlCache;
+    IFirewallPolicy& firewall;
+};

@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+#include <array>
+
+class QLabel;
+
+// The country line, channel line and flag of the information strip, read from a
+// channel link text "Country - Channel".
+class Indicators {
+public:
+    static constexpr int kFlagCount = 14;
+    static const std::array<const char*, kFlagCount> kCountries;
+
+    // Holds the window's control slots, which are filled when the window lays itself out.
+    Indicators(QLabel*& imgFlag, const std::array<QLabel*, kFlagCount>& imgFlags) : m_imgFlag(imgFlag), m_imgFlags(imgFlags) {}
+
+    QString GetCountry(const QString& text);        // shows the country's flag too
+    static QString GetChannel(const QString& text);
+    void ShowFlag(const QString& country);
+
+private:
+    QLabel*& m_imgFlag;
+    const std::array<QLabel*, kFlagCount>& m_imgFlags;
+};

@@ -1,0 +1,23 @@
+#include "modFIREWALL.h"
+#include "IFirewallPolicy.h"
+
+namespace modFIREWALL {
+
+void FirewallAddApplication(IFirewallPolicy& firewall, const QString& name, const QString& path)
+{
+    FirewallEntry entry;
+    entry.Name = name;
+    entry.ProcessImageFileName = path;
+    entry.IPVersion = 2;
+    entry.RemoteAddresses = QStringLiteral("*");
+    entry.scope = 0;
+    entry.Enabled = true;
+    firewall.add(entry);   // the result is not used: the installer goes on either way
+}
+
+void FirewallRemoveApplication(IFirewallPolicy& firewall, const QString& path)
+{
+    firewall.remove(path);
+}
+
+}

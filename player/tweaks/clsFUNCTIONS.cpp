@@ -1,0 +1,121 @@
+#include "clsFUNCTIONS.h"
+
+#include "Endpoints.h"
+#include "IUrlCache.h"
+#include "PlayerPlatform.h"
+#include "WshShell.h"
+
+#include <QStringList>
+#include <array>
+
+namespace {
+const QString kOutlookExpress = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Outlook Express\\");
+const QString kIeMain = QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Main\\");
+const QString kTypedUrls = QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\TypedURLs\\");
+const QString kClickSound =
+    QStringLiteral("HKEY_CURRENT_USER\\AppEvents\\Schemes\\Apps\\Explorer\\Navigating\\.Current\\");
+const QString kWmpPreferences = QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\MediaPlayer\\Preferences\\");
+const QString kWmpRecentFiles =
+    QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\MediaPlayer\\Player\\RecentFileList\\");
+const QString kWmpRecentUrls =
+    QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\MediaPlayer\\Player\\RecentURLList\\");
+
+QStringList listServerPaths(const QString& v)
+{
+    return {
+        QStringLiteral("/velmoria.upd"), QStringLiteral("/streams/streamlist.htm"),
+        QStringLiteral("/streams/streamlist9.htm"), QStringLiteral("/streams/streamlist10.htm"),
+        QStringLiteral("/streams/streamlist11.htm"), QStringLiteral("/streams/streamlist") + v + QStringLiteral(".htm"),
+        QStringLiteral("/streams/style.css"), QStringLiteral("/streams/style") + v + QStringLiteral(".css"),
+        QStringLiteral("/streams/noclick.js"), QStringLiteral("/streams/btnu.jpg"), QStringLiteral("/streams/btnd.jpg"),
+        QStringLiteral("/streams/btnu") + v + QStringLiteral(".jpg"),
+        QStringLiteral("/streams/btnd") + v + QStringLiteral(".jpg"), QStringLiteral("/streams/connect.gif"),
+        QStringLiteral("/streams/test.jpg"), QStringLiteral("/streams/"),
+    };
+}
+}
+
+void clsFUNCTIONS::OpenPlugIn(const QVariant& vrWmpVersion, std::int16_t itIndex, VBool blExecAll)
+{
+    if (blExecAll != 0) {
+        static constexpr std::array<std::int16_t, 13> order{1, 2, 0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+        for (std::int16_t n : order) runOne(vrWmpVersion, n);
+        return;
+    }
+    runOne(vrWmpVersion, itIndex);
+}
+
+void clsFUNCTIONS::runOne(const QVariant& vrWmpVersion, std::int16_t itIndex)
+{
+    switch (itIndex) {
+    case 0: ClearListServerCache(vrWmpVersion); break;
+    case 1: DisableHotmail(); break;
+    case 2: HideMessenger(); break;
+    case 3: DisableRunOncePage(); break;
+    case 4: DisableClickSound(); break;
+    case 5: ClearTypedUrls(); break;
+    case 9: DisableWmpRecentList(); break;
+    case 10: ClearWmpRecentList(); break;
+    default: break;  // outside the catalogue: nothing
+    }
+}
+
+void clsFUNCTIONS::ClearListServerCache(const QVariant& vrWmpVersion)
+{
+    IUrlCache& cache = m_platform.urlCache;
+    const QString v = vrWmpVersion.toString();
+    const QString fallback = Endpoints::fallbackServer();
+    const QString http = QStringLiteral("http://");
+    cache.deleteEntry(fallback);
+    cache.deleteEntry(http + fallback);
+    cache.deleteEntry(http + fallback + QStringLiteral("/"));
+    for (const char* path : {"/streams/streamexperiment.mp3", "/streams/streamexperiment.wmv", "/velmoria/velmoria.upd"})
+        cache.deleteEntry(http + fallback + QLatin1String(path));
+    for (const QString& host : {Endpoints::listServer(), Endpoints::listServerAlt()})
+        for (const QString& path : listServerPaths(v)) cache.deleteEntry(http + host + path);
+}
+
+void clsFUNCTIONS::DisableHotmail()
+{
+    WshShell(m_platform.registry).RegWrite(kOutlookExpress + QStringLiteral("Disable Hotmail"), 2, QStringLiteral("REG_DWORD"));
+}
+
+void clsFUNCTIONS::HideMessenger()
+{
+    WshShell(m_platform.registry).RegWrite(kOutlookExpress + QStringLiteral("Hide Messenger"), 2, QStringLiteral("REG_DWORD"));
+}
+
+void clsFUNCTIONS::DisableRunOncePage()
+{
+    WshShell shell(m_platform.registry);
+    shell.RegWrite(kIeMain + QStringLiteral("RunOnceComplete"), 1, QStringLiteral("REG_DWORD"));
+    shell.RegWrite(kIeMain + QStringLiteral("RunOnceHasShown"), 1, QStringLiteral("REG_DWORD"));
+}
+
+void clsFUNCTIONS::DisableClickSound()
+{
+    WshShell(m_platform.registry).RegWrite(kClickSound, QString(), QStringLiteral("REG_SZ"));
+}
+
+void clsFUNCTIONS::ClearTypedUrls()
+{
+    WshShell shell(m_platform.registry);
+    shell.RegDelete(kTypedUrls);
+    shell.RegWrite(kTypedUrls, QString(), QStringLiteral("REG_SZ"));
+}
+
+void clsFUNCTIONS::DisableWmpRecentList()
+{
+    WshShell shell(m_platform.registry);
+    shell.RegWrite(kWmpPreferences + QStringLiteral("AddToMRU"), 0, QStringLiteral("REG_BINARY"));
+    shell.RegWrite(kWmpPreferences + QStringLiteral("DisableMRU"), 1, QStringLiteral("REG_DWORD"));
+}
+
+void clsFUNCTIONS::ClearWmpRecentList()
+{
+    WshShell shell(m_platform.registry);
+    for (const QString& key : {kWmpRecentFiles, kWmpRecentUrls}) {
+        shell.RegDelete(key);
+        shell.RegWrite(key, QString(), QStringLiteral("REG_SZ"));
+    }
+}

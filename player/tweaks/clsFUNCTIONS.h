@@ -1,0 +1,26 @@
+#pragma once
+#include "Booleans.h"
+#include <QVariant>
+#include <cstdint>
+
+struct PlayerPlatform;
+
+// The tweak library: one entry point runs a tweak by number, or every menu tweak.
+class clsFUNCTIONS {
+public:
+    explicit clsFUNCTIONS(PlayerPlatform& platform) : m_platform(platform) {}
+    void OpenPlugIn(const QVariant& vrWmpVersion, std::int16_t itIndex, VBool blExecAll);
+
+private:
+    void runOne(const QVariant& vrWmpVersion, std::int16_t itIndex);
+    void ClearListServerCache(const QVariant& vrWmpVersion);
+    void DisableHotmail();
+    void HideMessenger();
+    void DisableRunOncePage();
+    void DisableClickSound();
+    void ClearTypedUrls();
+    void DisableWmpRecentList();
+    void ClearWmpRecentList();
+
+    PlayerPlatform& m_platform;
+};

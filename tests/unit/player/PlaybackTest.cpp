@@ -1,0 +1,185 @@
+#include "PlayerFixture.h"
+#include "QxProgress.h"
+#include "Slider.h"
+#include "frmMAIN.h"
+#include "imgButtonX.h"
+#include "modIE.h"
+
+#include <QLabel>
+
+namespace {
+
+class PlaybackTest : public PlayerFixture {
+protected:
+    PlaybackTest() : window(platform, globals)
+    {
+        window.Load();
+        wmp = media.last;
+        web = browsers.made.at(0);
+    }
+    QString status() const { return window.lblStatus->text(); }
+    QString streamFolder() const { return modIE::ListServerAddress() + QStringLiteral("/streams/"); }
+
+    frmMAIN window;
+    FakeMediaPlayer* wmp = nullptr;
+    FakeWebBrowser* web = nullptr;
+};
+
+TEST_F(PlaybackTest, LoadSetsThePlayerUpAndStartsTheListTimer)
+{
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Velmoria - Rare KLX Player"));
+    EXPECT_TRUE(wmp->enabled);
+    EXPECT_FALSE(wmp->enableContextMenu);
+    EXPECT_FALSE(wmp->enableErrorDialogs);
+    EXPECT_TRUE(wmp->autoStart);
+    EXPECT_FALSE(wmp->full);
+    EXPECT_FALSE(wmp->stretch);
+    EXPECT_EQ(window.sldVolume->Value(), wmp->vol);
+    EXPECT_TRUE(window.timList.isActive());
+    EXPECT_FALSE(window.timInfo.isActive());
+    EXPECT_EQ(window.timList.interval(), 500);
+    EXPECT_EQ(window.timInfo.interval(), 2000);
+    EXPECT_EQ(window.timDuration.interval(), 50);
+    EXPECT_EQ(window.timProxy.interval(), 400);
+}
+
+TEST_F(PlaybackTest, PlayStopsFirstAndAppendsTheNameUnchanged)
+{
+    window.itInfoStep = 2;
+    window.sldProgress->setValue(40);
+    for (const QString& name : {QStringLiteral("radio1.mp3"), QStringLiteral("a b \"q\" ../x"), QString()}) {
+        wmp->calls.clear();
+        window.playback.wmp_Play(name);
+        ASSERT_GE(wmp->calls.size(), 2);
+        EXPECT_EQ(wmp->calls.first(), QStringLiteral("stop"));
+        EXPECT_EQ(wmp->url, streamFolder() + name);
+        EXPECT_EQ(window.itInfoStep, 0);
+        EXPECT_EQ(window.sldProgress->Value(), 0);
+        EXPECT_TRUE(window.timInfo.isActive());
+        EXPECT_FALSE(window.timDuration.isActive());
+    }
+}
+
+TEST_F(PlaybackTest, StatusCycleShowsFourTextsInTurn)
+{
+    wmp->currentMedia = true;
+    wmp->title = QStringLiteral("Morning <b>Tone</b>");
+    wmp->statusText = QStringLiteral("Playing");
+    const QString count = QStringLiteral("Currently there are %1 channels in the list.");
+
+    struct Step { int links; const char* count; };
+    for (const Step step : {Step{-1, ""}, Step{3, "0"}, Step{40, "39"}}) {
+        if (step.links >= 0) {
+            web->linksLength = step.links;
+            window.channelList.DocumentComplete(QString());
+        }
+        window.playback.wmp_Play(QStringLiteral("x"));
+        wmp->currentMedia = true;
+        wmp->statusText = QStringLiteral("Playing");
+        window.playback.timInfo_Timer();
+        EXPECT_TRUE(window.timDuration.isActive());
+        EXPECT_EQ(status(), wmp->title);                      // plain text, as it came
+        EXPECT_EQ(window.lblStatus->textFormat(), Qt::PlainText);
+        window.playback.timInfo_Timer();
+        EXPECT_EQ(status(), QStringLiteral("Status: Playing"));
+        window.playback.timInfo_Timer();
+        EXPECT_EQ(status(), QStringLiteral("Visit ") + modIE::ListServerAddress() + QStringLiteral("/ for more informations..."));
+        window.playback.timInfo_Timer();
+        EXPECT_EQ(status(), count.arg(QString::fromLatin1(step.count)));
+        window.playback.timInfo_Timer();
+        EXPECT_EQ(status(), wmp->title);
+    }
+}
+
+TEST_F(PlaybackTest, TitleStepKeepsTheLineWithoutMedia)
+{
+    window.lblStatus->setText(QStringLiteral("before"));
+    wmp->currentMedia = false;
+    window.playback.timInfo_Timer();
+    EXPECT_EQ(status(), QStringLiteral("before"));
+    EXPECT_EQ(window.itInfoStep, 1);
+}
+
+TEST_F(PlaybackTest, ProgressFollowsPositionAndDuration)
+{
+    wmp->currentMedia = true;
+    struct Tick { const char* duration; double position; int max; int value; };
+    // A live stream's duration 0 is refused and the old Max stays; positions round half to even.
+    for (const Tick t : {Tick{"0", 42.5, 100, 42}, Tick{"0", 150.0, 100, 100}, Tick{"300", 150.5, 300, 150},
+                         Tick{"300", 151.5, 300, 152}, Tick{"abc", 10.0, 300, 10}, Tick{"299.5", 299.5, 300, 300}}) {
+        wmp->duration = QString::fromLatin1(t.duration);
+        wmp->position = t.position;
+        window.playback.timDuration_Timer();
+        EXPECT_EQ(window.sldProgress->Max(), t.max) << t.duration << " " << t.position;
+        EXPECT_EQ(window.sldProgress->Value(), t.value) << t.duration << " " << t.position;
+        EXPECT_EQ(window.sldProgress->Min(), 0);
+    }
+}
+
+TEST_F(PlaybackTest, PlayStateSwitchesBetweenLogoAndPlayerView)
+{
+    window.show();
+    window.lblInfo[0]->setText(QStringLiteral(" Country: Serbia"));
+    window.imgFlag->setPixmap(QPixmap(4, 4));
+    for (int state : {3, 6, 9, 2}) {
+        wmp->emitPlayStateChange(state);
+        EXPECT_TRUE(window.lblStatus->isVisible()) << state;
+        for (QWidget* w : std::initializer_list<QWidget*>{window.imgLogo, window.imgMbDonate, window.lblDown,
+                                                           window.lblCompany, window.lblVersion})
+            EXPECT_FALSE(w->isVisible()) << state;
+    }
+    wmp->calls.clear();
+    wmp->emitPlayStateChange(1);
+    EXPECT_EQ(wmp->calls, (QStringList{QStringLiteral("stop"), QStringLiteral("close")}));
+    EXPECT_FALSE(window.lblStatus->isVisible());
+    for (QWidget* w : std::initializer_list<QWidget*>{window.imgLogo, window.imgMbDonate, window.lblDown,
+                                                       window.lblCompany, window.lblVersion})
+        EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(window.imgFlag->pixmap().isNull());
+    EXPECT_EQ(window.lblInfo[0]->text(), QStringLiteral("Country: Not selected"));
+    EXPECT_EQ(window.lblInfo[1]->text(), QStringLiteral("Channel: Not selected"));
+}
+
+TEST_F(PlaybackTest, StopButtonStopsAndShowsThePlayersStatus)
+{
+    window.playback.wmp_Play(QStringLiteral("x"));
+    window.playback.timInfo_Timer();
+    wmp->stoppedStatus = QStringLiteral("Stopped");
+    window.playback.cmdStop_Click();
+    EXPECT_EQ(status(), QStringLiteral("Stopped"));
+    EXPECT_FALSE(window.timInfo.isActive());
+    EXPECT_FALSE(window.timDuration.isActive());
+    EXPECT_EQ(window.sldProgress->Value(), 0);
+}
+
+}
+
+namespace {
+
+TEST_F(PlaybackTest, VolumeSliderDrivesThePlayerAndTellsWhilePlaying)
+{
+    window.lblStatus->setText(QStringLiteral("title"));
+    wmp->statusText = QStringLiteral("Stopped");
+    window.sldVolume->setValue(30);
+    EXPECT_EQ(wmp->vol, 30);
+    EXPECT_EQ(status(), QStringLiteral("title"));
+    wmp->statusText = QStringLiteral("playing radio");
+    window.sldVolume->setValue(70);
+    EXPECT_EQ(status(), QStringLiteral("Volume: 70%"));
+}
+
+TEST_F(PlaybackTest, MuteButtonTogglesAndShowsTheMatchingFace)
+{
+    window.imgMute[0]->setPixmap(QPixmap(43, 70));
+    QPixmap muted(43, 70);
+    muted.fill(Qt::red);
+    window.imgMute[1]->setPixmap(muted);
+    window.playback.cmdMute_Click();
+    EXPECT_TRUE(wmp->muted);
+    EXPECT_EQ(window.cmdMute->PictureUp().toImage(), muted.toImage());
+    window.playback.cmdMute_Click();
+    EXPECT_FALSE(wmp->muted);
+    EXPECT_NE(window.cmdMute->PictureUp().toImage(), muted.toImage());
+}
+
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The main window with every platform service a double: what the modules do can be
+// read off the doubles' records.
+#include "AppGlobals.h"
+#include "FakeFileVersionReader.h"
+#include "FakeFirewallPolicy.h"
+#include "FakeMediaPlayer.h"
+#include "FakeMessageBox.h"
+#include "FakeRegistry.h"
+#include "FakeResources.h"
+#include "FakeShell.h"
+#include "FakeSingleInstance.h"
+#include "FakeSystemPaths.h"
+#include "FakeUrlCache.h"
+#include "FakeWebBrowser.h"
+#include "PlayerPlatform.h"
+
+#include <QList>
+#include <gtest/gtest.h>
+
+// Hands out doubles and keeps a pointer to each for the test; the window owns them.
+class FakeMediaPlayerFactory : public IMediaPlayerFactory {
+public:
+    FakeMediaPlayer* last = nullptr;
+    IMediaPlayer* create(QWidget*) override { return last = new FakeMediaPlayer; }
+};
+
+class FakeWebBrowserFactory : public IWebBrowserFactory {
+public:
+    QList<FakeWebBrowser*> made;
+    IWebBrowser* create(QWidget*) override
+    {
+        made.append(new FakeWebBrowser);
+        return made.last();
+    }
+};
+
+// Doubles that also note their calls in a log shared with the test, so order shows.
+class LoggingRegistry : public FakeRegistry {
+public:
+    QStringList* log = nullptr;
+    std::optional<RegValue> readValue(RegRoot root, const QString& key, const QString& name) override
+    {
+        if (log) log->append(QStringLiteral("read ") + key + QLatin1Char('\\') + name);
+        return FakeRegistry::readValue(root, key, name);
+    }
+};
+
+class LoggingUrlCache : public FakeUrlCache {
+public:
+    QStringList* log = nullptr;
+    bool deleteEntry(const QString& address) override
+    {
+        if (log) log->append(QStringLiteral("cache ") + address);
+        return FakeUrlCache::deleteEntry(address);
+    }
+};
+
+class PlayerFixture : public ::testing::Test {
+protected:
+    LoggingRegistry registry;
+    FakeSystemPaths paths;
+    FakeShell shell;
+    FakeFileVersionReader versions;
+    FakeSingleInstance instance;
+    FakeMessageBox box;
+    FakeResources resources;
+    FakeMediaPlayerFactory media;
+    FakeWebBrowserFactory browsers;
+    LoggingUrlCache urlCache;
+    FakeFirewallPolicy firewall;
+    PlayerPlatform platform{registry, paths, shell, versions, instance, box, resources, media, browsers, urlCache, firewall};
+    AppGlobals globals;
+};
