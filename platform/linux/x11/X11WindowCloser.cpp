@@ -53,10 +53,17 @@ bool sameText(const QString& wanted, const QString& have)
 
 } // namespace
 
-X11WindowCloser::X11WindowCloser()
+X11WindowCloser::X11WindowCloser() = default;
+
+// The display is opened on first need: a run that closes nothing never connects.
+bool X11WindowCloser::connect()
 {
+    if (m_display) return true;
+    if (m_triedDisplay) return false;
+    m_triedDisplay = true;
     m_display = XOpenDisplay(nullptr);
     if (m_display) XSetErrorHandler(ignoreXError);
+    return m_display != nullptr;
 }
 
 X11WindowCloser::~X11WindowCloser()
@@ -66,7 +73,7 @@ X11WindowCloser::~X11WindowCloser()
 
 std::uint64_t X11WindowCloser::findWindow(const QString& wantedClass, const QString& wantedTitle)
 {
-    if (!m_display) return 0;
+    if (!connect()) return 0;
     for (unsigned long window : clientWindows()) {
         if (!sameText(wantedClass, className(window))) continue;
         if (!sameText(wantedTitle, title(window))) continue;
@@ -199,7 +206,7 @@ bool X11WindowCloser::windowExists(unsigned long window)
 
 bool X11WindowCloser::closeWindow(std::uint64_t id)
 {
-    if (!m_display || id == 0) return false;
+    if (id == 0 || !connect()) return false;
     const Window window = static_cast<Window>(id);
     const Atom protocols = XInternAtom(m_display, "WM_PROTOCOLS", False);
     const Atom deleteWindow = XInternAtom(m_display, "WM_DELETE_WINDOW", False);

@@ -27,6 +27,7 @@ public:
     static constexpr int closeWaitMs = 2000;
 
 private:
+    bool connect();
     QList<unsigned long> clientWindows();
     QList<unsigned long> managedClientList();
     QList<unsigned long> clientsFromTree();
@@ -37,4 +38,5 @@ private:
     bool windowExists(unsigned long window);
 
     _XDisplay* m_display = nullptr;
+    bool m_triedDisplay = false;
 };

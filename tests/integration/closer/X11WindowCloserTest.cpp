@@ -187,3 +187,20 @@ TEST_F(X11WindowCloserTest, FollowsTheWindowManagersListWhileTheManagerLives)
 }
 
 } // namespace
+
+namespace {
+
+TEST(X11WindowCloserWithoutDisplay, FindsAndClosesNothing)
+{
+    const QByteArray saved = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":4242");   // no server there
+    {
+        X11WindowCloser closer;
+        EXPECT_EQ(closer.findWindow("AnyApp", ""), 0u);
+        EXPECT_EQ(closer.findWindow("", "Any Title"), 0u);
+        EXPECT_FALSE(closer.closeWindow(0x400001));
+    }
+    qputenv("DISPLAY", saved);
+}
+
+} // namespace
