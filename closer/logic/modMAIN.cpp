@@ -24,7 +24,7 @@ const QString defaultListName = QStringLiteral("Dorvik.wxm");
 
 modMAIN::modMAIN(ISingleInstance& instance, IRegistry& registry, ISystemPaths& paths,
                  IWindowCloser& windows, IFileTypeAssociation& desktop)
-    : m_instance(instance), m_registry(registry), m_paths(paths), m_windows(windows),
+    : m_instance(instance), m_paths(paths), m_windows(windows),
       m_desktop(desktop), m_reg(registry)
 {
 }

@@ -34,7 +34,6 @@ private:
     QString ProgramPath();
 
     ISingleInstance& m_instance;
-    IRegistry& m_registry;
     ISystemPaths& m_paths;
     IWindowCloser& m_windows;
     IFileTypeAssociation& m_desktop;
