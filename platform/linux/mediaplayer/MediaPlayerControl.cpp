@@ -55,7 +55,7 @@ QString localPathOf(const QString& url)
     const QUrl parsed(url);
     if (parsed.isLocalFile())
         return parsed.toLocalFile();
-    if (url.startsWith(QLatin1Char('/')))
+    if (url.startsWith(QLatin1Char('/')) || (parsed.scheme().isEmpty() && QFileInfo::exists(url)))
         return url;
     return {};
 }
@@ -158,8 +158,11 @@ MediaPlayerControl::MediaPlayerControl(mpv_handle* mpv, std::unique_ptr<IRegistr
     connect(video, &VideoWidget::rendererReady, this, [this] {
         // A surface that came after the picture started (or replaced one that went away
         // with its window) gets the picture back.
-        if (m_playingEntry >= 0)
-            restoreVideo();
+        try {
+            if (m_playingEntry >= 0)
+                restoreVideo();
+        } catch (...) {
+        }
     });
 
     mpv_set_wakeup_callback(m_mpv, &MediaPlayerControl::onWakeup, this);
