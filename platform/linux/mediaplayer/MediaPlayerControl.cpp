@@ -79,29 +79,38 @@ MediaPlayerControl* MediaPlayerControl::create(QWidget* parent)
         if (!mpv)
             return nullptr;
         const QByteArray ao = qgetenv("VELMORIA_AO");
-        const QList<QPair<const char*, QByteArray>> options = {
+        // Without these the control cannot work as it should.
+        const QList<QPair<const char*, QByteArray>> required = {
+            {"idle", "yes"},
+            {"vo", "libmpv"},
+            {"network-timeout", "5"},
+            {"keepaspect", "yes"},
+            {"keep-open", "no"},
+        };
+        // These only keep the core quiet and lean; some builds of libmpv lack a few
+        // (the script options come with Lua), which is no reason to refuse playing.
+        const QList<QPair<const char*, QByteArray>> optional = {
             {"config", "no"},
             {"terminal", "no"},
-            {"idle", "yes"},
             {"ytdl", "no"},
             {"load-scripts", "no"},
             {"osc", "no"},
             {"input-default-bindings", "no"},
             {"input-vo-keyboard", "no"},
             {"osd-level", "0"},
-            {"network-timeout", "5"},
-            {"vo", "libmpv"},
             {"hwdec", "no"},
             {"gpu-hwdec-interop", "no"},
-            {"keepaspect", "yes"},
-            {"keep-open", "no"},
             {"audio-client-name", "velmoria"},
             // Live streams never end: keep only a little of what was already played.
             {"demuxer-max-back-bytes", "1MiB"},
         };
         bool ok = true;
-        for (const auto& [name, value] : options)
+        for (const auto& [name, value] : required)
             ok = ok && mpv_set_option_string(mpv, name, value.constData()) >= 0;
+        for (const auto& [name, value] : optional) {
+            if (mpv_set_option_string(mpv, name, value.constData()) < 0)
+                continue;
+        }
         if (ok && !ao.isEmpty())
             ok = mpv_set_option_string(mpv, "ao", ao.constData()) >= 0;
         ok = ok && mpv_initialize(mpv) >= 0;
@@ -129,7 +138,10 @@ MediaPlayerControl* MediaPlayerControl::create(QWidget* parent)
 }
 
 MediaPlayerControl::MediaPlayerControl(mpv_handle* mpv, std::unique_ptr<IRegistry> registry, QWidget* parent)
-    : m_mpv(mpv), m_registry(std::move(registry)), m_proxy(std::make_unique<SystemProxy>(*m_registry)), m_machine([this](int state) { onStateChanged(state); })
+    : m_mpv(mpv),
+      m_registry(std::move(registry)),
+      m_proxy(std::make_unique<SystemProxy>(*m_registry)),
+      m_machine([this](int state) { onStateChanged(state); })
 {
     m_area = new VideoArea(parent);
     auto* video = new VideoWidget(m_mpv, m_area);

@@ -160,10 +160,16 @@ TEST_F(MediaPlayerTest, TelevisionChannelShowsPictureAlsoAfterFullScreen)
     EXPECT_TRUE(waitFor([&] { return !v->isWindow() && v->isVisible(); }, 5000));
     EXPECT_TRUE(waitFor([&] { return hasPicture(v->grabFramebuffer()); }, 15000));
 
+    // In a wider area the picture keeps its shape (black sides) until stretched to fit.
+    player->widget()->setGeometry(0, 0, 400, 200);
+    const auto leftSideLit = [&] { return hasPicture(v->grabFramebuffer().copy(0, 0, 40, 200)); };
+    EXPECT_TRUE(waitFor([&] { return !leftSideLit() && hasPicture(v->grabFramebuffer()); }, 10000));
     player->setStretchToFit(true);
     EXPECT_TRUE(player->stretchToFit());
+    EXPECT_TRUE(waitFor(leftSideLit, 10000));
     player->setStretchToFit(false);
     EXPECT_FALSE(player->stretchToFit());
+    EXPECT_TRUE(waitFor([&] { return !leftSideLit(); }, 10000));
 }
 
 QString writePlaylist(const QString& path, const QList<QPair<QString, QString>>& entries)
