@@ -135,6 +135,14 @@ int main(int argc, char** argv)
     };
 
     std::printf("first audio after the address is set: %s\n", qPrintable(url));
+    // One round that is not counted: the first stream the sound server ever gets comes
+    // out about 0.7 s late whichever player plays it.
+    std::printf("warm-up (not counted)\n");
+    for (Player& p : players) {
+        measure(p);
+        p.ms.clear();
+        p.failures = 0;
+    }
     for (int rep = 0; rep < reps; ++rep) {
         std::printf("run %d\n", rep + 1);
         // Alternate who goes first, so that neither always meets a warmer server.

@@ -6,6 +6,7 @@
 #include "VideoArea.h"
 #include "VideoWidget.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -277,7 +278,7 @@ void MediaPlayerControl::handleEvent(const mpv_event& event)
     case MPV_EVENT_LOG_MESSAGE: {
         const auto* msg = static_cast<const mpv_event_log_message*>(event.data);
         if (msg)
-            fprintf(stderr, "[mpv %s] %s: %s", msg->level, msg->prefix, msg->text);
+            fprintf(stderr, "[mpv %lld %s] %s: %s", static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000), msg->level, msg->prefix, msg->text);
         break;
     }
     case MPV_EVENT_PROPERTY_CHANGE:
