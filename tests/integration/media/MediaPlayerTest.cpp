@@ -127,6 +127,49 @@ TEST_F(MediaPlayerTest, RadioPlaysWithItsStreamTitleAsLiveStream)
     EXPECT_EQ(player->playState(), 1);
 }
 
+TEST_F(MediaPlayerTest, OggRadioShowsTheTitleFromItsTags)
+{
+    const QString url = env("VELMORIA_TEST_OGG_URL", worldBase() + "/streams/radio2.ogg");
+    const QString title = env("VELMORIA_TEST_OGG_TITLE", QStringLiteral("Velmoria Test Lounge - Evening Chords"));
+    ASSERT_TRUE(player->setURL(url));
+    ASSERT_TRUE(waitFor([&] { return player->playState() == 3; }, 20000)) << player->status().toStdString();
+    EXPECT_TRUE(waitFor([&] { return player->getItemInfo("title") == title; }, 15000))
+        << player->getItemInfo("title").toStdString();
+    EXPECT_EQ(player->getItemInfo("duration"), "0");
+}
+
+// A short tone as a WAV file: 8 kHz, mono, 16 bit.
+bool writeTone(const QString& path, int samples)
+{
+    QByteArray data;
+    for (int i = 0; i < samples; ++i) {
+        const qint16 v = qint16(8000 * ((i / 9) % 2 ? 1 : -1));
+        data.append(reinterpret_cast<const char*>(&v), 2);
+    }
+    auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+    auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
+    QByteArray wav = "RIFF" + le32(36 + data.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(1)
+                     + le32(8000) + le32(16000) + le16(2) + le16(16) + "data" + le32(data.size()) + data;
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(wav) == wav.size();
+}
+
+TEST_F(MediaPlayerTest, AFileHasItsLengthAndEndsStopped)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tone.wav");
+    ASSERT_TRUE(writeTone(path, 20000));   // 2.5 s
+    ASSERT_TRUE(player->setURL(path));
+    ASSERT_TRUE(waitFor([&] { return player->playState() == 3; }, 10000)) << player->status().toStdString();
+    EXPECT_TRUE(waitFor([&] { return player->getItemInfo("duration") == "2.5"; }, 5000))
+        << player->getItemInfo("duration").toStdString();
+    EXPECT_EQ(player->getItemInfo("title"), path);
+    ASSERT_TRUE(waitFor([&] { return player->playState() == 1; }, 15000));
+    EXPECT_EQ(player->status(), "Stopped");
+    EXPECT_TRUE(waitFor([&] { return sink.states.mid(sink.states.size() - 2) == QList<int>{8, 1}; }, 2000))
+        << sink.states.size();
+}
+
 TEST_F(MediaPlayerTest, UnreachableAddressEndsStoppedWithAnErrorSentence)
 {
     const QString address = QStringLiteral("http://127.0.0.1:1/streams/none.mp3");
