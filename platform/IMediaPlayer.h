@@ -54,4 +54,6 @@ class IMediaPlayerFactory {
 public:
     virtual ~IMediaPlayerFactory() = default;
     virtual IMediaPlayer* create(QWidget* parent) = 0;  // owned by the caller
+    // The control's version text; "0" when the component cannot be used here.
+    virtual QString versionInfo() = 0;
 };

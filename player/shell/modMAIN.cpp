@@ -34,6 +34,8 @@ QVariant GetWmpFileVersion(PlayerPlatform& platform)
     if (folder.isEmpty()) return QStringLiteral("0");
     const QString path = folder + QStringLiteral("/mediaplayer.so");
     if (modPATH::FileExists(path) == vbFalse) return QStringLiteral("0");
+    // A component that is there but cannot be loaded (no libmpv) is no player at all.
+    if (MajorVersionText(platform.media.versionInfo()) == QStringLiteral("0")) return QStringLiteral("0");
     return MajorVersionText(modFILEINFO::FileVersionText(platform.versions, path, vbFalse));
 }
 

@@ -13,7 +13,7 @@ public:
 
     IMediaPlayer* create(QWidget* parent) override;
     bool isLoaded();
-    QString versionInfo();
+    QString versionInfo() override;
     QString libraryPath() const { return m_path; }
 
 private:

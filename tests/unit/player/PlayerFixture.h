@@ -22,7 +22,9 @@
 class FakeMediaPlayerFactory : public IMediaPlayerFactory {
 public:
     FakeMediaPlayer* last = nullptr;
+    QString version = QStringLiteral("12.0.2.0");
     IMediaPlayer* create(QWidget*) override { return last = new FakeMediaPlayer; }
+    QString versionInfo() override { return version; }
 };
 
 class FakeWebBrowserFactory : public IWebBrowserFactory {

@@ -97,6 +97,14 @@ TEST_F(StartUpTest, OnlyMediaPlayerGenerationsNineToTwelvePass)
     }
 }
 
+TEST_F(StartUpTest, ComponentThatCannotLoadIsRefused)
+{
+    media.version = QStringLiteral("0");
+    EXPECT_EQ(modMAIN::GetWmpFileVersion(platform).toString(), QStringLiteral("0"));
+    EXPECT_EQ(startUp.Main(QString()), 1);
+    EXPECT_EQ(box.shown.size(), 1);
+}
+
 TEST_F(StartUpTest, MissingComponentIsRefused)
 {
     QFile::remove(dir.filePath(QStringLiteral("mediaplayer.so")));

@@ -1,0 +1,16 @@
+#pragma once
+#include "PlayerPlatform.h"
+#include <memory>
+
+// The player's real platform services on Linux, built once per process.
+class LinuxPlatform {
+public:
+    LinuxPlatform();
+    ~LinuxPlatform();
+    PlayerPlatform& platform();
+
+private:
+    struct Services;
+    std::unique_ptr<Services> m_services;
+    std::unique_ptr<PlayerPlatform> m_platform;
+};

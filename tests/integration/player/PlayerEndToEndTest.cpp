@@ -1,0 +1,237 @@
+// The real player in this process: real browser, real media component, real files,
+// against the loopback list server. A person's mouse clicks go to the page.
+#include "AppGlobals.h"
+#include "IMediaPlayer.h"
+#include "LinuxPlatform.h"
+#include "QxProgress.h"
+#include "StartUp.h"
+#include "WebEngineBrowser.h"
+#include "frmMAIN.h"
+#include "imgButtonX.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kWorld = QString::fromUtf8(qgetenv("VELMORIA_LIST_SERVER"));
+const QString kAccessLog = QString::fromUtf8(qgetenv("VELMORIA_TEST_ACCESS_LOG"));
+
+bool waitUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms) return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+// The single player of this process, started once as the program starts it.
+struct Player {
+    LinuxPlatform services;
+    AppGlobals globals;
+    StartUp startUp{services.platform(), globals};
+    std::optional<int> status = startUp.Main(QString());
+
+    frmMAIN& window() { return *startUp.window(); }
+    IMediaPlayer& media() { return *window().wmpKLX; }
+    QWebEngineView* view() { return dynamic_cast<WebEngineBrowser*>(window().webMenu)->view(); }
+
+    QVariant js(const QString& script)
+    {
+        QVariant result;
+        bool answered = false;
+        view()->page()->runJavaScript(script, [&](const QVariant& v) {
+            result = v;
+            answered = true;
+        });
+        waitUntil([&] { return answered; }, 5000);
+        return result;
+    }
+    // Clicks the page's link with that text as a person would: mouse down and up over it.
+    bool clickLink(const QString& text)
+    {
+        const QVariant rect = js(QStringLiteral(
+            "(function(t){for (const a of document.links) if (a.innerText.trim() === t) {"
+            " a.scrollIntoView({block:'center'}); const r = a.getBoundingClientRect();"
+            " return [r.left + r.width / 2, r.top + r.height / 2]; } return null; })(%1)")
+                                     .arg(QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
+        const QVariantList xy = rect.toList();
+        if (xy.size() != 2) return false;
+        const double zoom = view()->zoomFactor();
+        const QPoint at(qRound(xy[0].toDouble() * zoom), qRound(xy[1].toDouble() * zoom));
+        QWidget* target = view()->focusProxy() ? view()->focusProxy() : view();
+        QTest::mouseMove(target, at);
+        QTest::mouseClick(target, Qt::LeftButton, {}, at);
+        return true;
+    }
+};
+
+Player* player = nullptr;
+
+int listRequests()
+{
+    QFile log(kAccessLog);
+    if (!log.open(QIODevice::ReadOnly)) return -1;
+    return log.readAll().count("GET /streams/streamlist11.htm");
+}
+
+// Listeners of a mount as the server counts them.
+int listeners(const QString& mount)
+{
+    QNetworkAccessManager net;
+    net.setProxy(QNetworkProxy::NoProxy);
+    QNetworkReply* reply = net.get(QNetworkRequest(QUrl(QStringLiteral("http://") + kWorld + QStringLiteral("/status-json.xsl"))));
+    waitUntil([&] { return reply->isFinished(); }, 5000);
+    const QJsonValue sources = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("icestats")).toObject().value(QStringLiteral("source"));
+    reply->deleteLater();
+    const QJsonArray list = sources.isArray() ? sources.toArray() : QJsonArray{sources};
+    for (const QJsonValue& s : list)
+        if (s.toObject().value(QStringLiteral("listenurl")).toString().endsWith(mount))
+            return s.toObject().value(QStringLiteral("listeners")).toInt();
+    return -1;
+}
+
+bool logoView(frmMAIN& w) { return w.imgLogo->isVisible() && !w.lblStatus->isVisible(); }
+
+class PlayerEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!player) player = new Player;
+    }
+    frmMAIN& w() { return player->window(); }
+};
+
+TEST_F(PlayerEndToEnd, StartsWithTheLogoAndLoadsTheChannelList)
+{
+    ASSERT_EQ(player->status, std::nullopt);
+    EXPECT_TRUE(w().isVisible());
+    EXPECT_EQ(w().windowTitle(), QStringLiteral("Velmoria - Rare KLX Player"));
+    EXPECT_EQ(w().lblVersion->text(), QStringLiteral("Version 1.7.2 BETA"));
+    // The logo view of a fresh start: the status line is there but empty.
+    EXPECT_TRUE(w().imgLogo->isVisible());
+    EXPECT_TRUE(w().lblStatus->text().isEmpty());
+    // 500 ms after the load the list is asked for, and once loaded its links are counted.
+    EXPECT_TRUE(waitUntil([] { return listRequests() >= 1; }, 15000));
+    EXPECT_TRUE(waitUntil([this] { return w().vrChannelCount.toInt() > 3; }, 15000))
+        << w().vrChannelCount.toString().toStdString() << " " << w().webMenu->LocationURL().toStdString()
+        << " links " << player->js(QStringLiteral("document.links.length")).toInt();
+    EXPECT_TRUE(w().webMenu->LocationURL().endsWith(QStringLiteral("/streams/streamlist11.htm")));
+}
+
+TEST_F(PlayerEndToEnd, ClickingAStreamLinkPlaysItWithItsTitle)
+{
+    ASSERT_TRUE(waitUntil([this] { return w().vrChannelCount.toInt() > 3; }, 15000));
+    const int before = listeners(QStringLiteral("/streams/radio1.mp3"));
+    ASSERT_TRUE(player->clickLink(QStringLiteral("Canada - Maple Classics")));
+    ASSERT_TRUE(waitUntil([] { return player->media().playState() == 3; }, 15000)) << player->media().status().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return listeners(QStringLiteral("/streams/radio1.mp3")) == before + 1; }, 10000));
+    EXPECT_FALSE(w().imgLogo->isVisible());
+    EXPECT_TRUE(w().lblStatus->isVisible());
+    EXPECT_EQ(w().lblInfo[0]->text(), QStringLiteral(" Country: Canada"));
+    EXPECT_EQ(w().lblInfo[1]->text(), QStringLiteral(" Channel: Maple Classics"));
+    EXPECT_FALSE(w().imgFlag->pixmap().isNull());
+    // The cycle starts with the stream's own title two seconds after the start.
+    EXPECT_TRUE(waitUntil([this] { return w().lblStatus->text() == QStringLiteral("Velmoria Test FM - Morning Tone"); }, 8000))
+        << w().lblStatus->text().toStdString();
+    // The page stays where it was: the stream link was not followed.
+    EXPECT_TRUE(w().webMenu->LocationURL().endsWith(QStringLiteral("/streams/streamlist11.htm")));
+}
+
+TEST_F(PlayerEndToEnd, ASecondStreamStopsTheFirst)
+{
+    ASSERT_TRUE(waitUntil([] { return player->media().playState() == 3; }, 15000));
+    const int first = listeners(QStringLiteral("/streams/radio1.mp3"));
+    ASSERT_GE(first, 1);
+    ASSERT_TRUE(player->clickLink(QStringLiteral("Czech - Bohemia Beat")));
+    EXPECT_TRUE(waitUntil([&] { return listeners(QStringLiteral("/streams/radio1.mp3")) == first - 1; }, 10000));
+    EXPECT_TRUE(waitUntil([] { return listeners(QStringLiteral("/streams/radio2.ogg")) >= 1; }, 10000));
+    EXPECT_TRUE(waitUntil([] { return player->media().playState() == 3; }, 15000));
+    EXPECT_EQ(w().lblInfo[0]->text(), QStringLiteral(" Country: Czech"));
+    EXPECT_EQ(w().itInfoStep, 0);
+    EXPECT_TRUE(waitUntil([this] { return w().lblStatus->text() == QStringLiteral("Velmoria Test Lounge - Evening Chords"); }, 8000))
+        << w().lblStatus->text().toStdString();
+}
+
+TEST_F(PlayerEndToEnd, TheStopButtonBringsTheLogoBack)
+{
+    ASSERT_TRUE(waitUntil([] { return player->media().playState() == 3; }, 15000));
+    QTest::mouseClick(w().cmdStop, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(waitUntil([this] { return logoView(w()); }, 5000));
+    EXPECT_EQ(player->media().playState(), 1);
+    EXPECT_EQ(w().lblInfo[0]->text(), QStringLiteral("Country: Not selected"));
+    EXPECT_EQ(w().lblInfo[1]->text(), QStringLiteral("Channel: Not selected"));
+    EXPECT_TRUE(w().imgFlag->pixmap().isNull());
+    EXPECT_TRUE(w().imgMbDonate->isVisible());
+    EXPECT_FALSE(w().timInfo.isActive());
+    EXPECT_EQ(w().sldProgress->Value(), 0);
+    EXPECT_TRUE(waitUntil([] { return listeners(QStringLiteral("/streams/radio2.ogg")) == 0; }, 10000));
+}
+
+TEST_F(PlayerEndToEnd, ReloadCommandAsksForTheListAgain)
+{
+    const int before = listRequests();
+    ASSERT_TRUE(player->clickLink(QStringLiteral("Reload list")));
+    EXPECT_TRUE(waitUntil([&] { return listRequests() == before + 1; }, 10000));
+    EXPECT_TRUE(waitUntil([this] { return w().vrChannelCount.toInt() > 3; }, 15000));
+}
+
+TEST_F(PlayerEndToEnd, UnknownCommandOnlyStopsThePlayer)
+{
+    ASSERT_TRUE(waitUntil([this] { return w().vrChannelCount.toInt() > 3; }, 15000));
+    ASSERT_TRUE(player->clickLink(QStringLiteral("Velmoria - Test FM")));
+    ASSERT_TRUE(waitUntil([] { return player->media().playState() == 3; }, 15000));
+    // Links the page does not have, added as a page could have them.
+    player->js(QStringLiteral("document.body.insertAdjacentHTML('afterbegin',"
+                              "'<a href=\"command:ReloadStreamList\">Odd case</a> <a href=\"command:bogus\">Bogus</a>')"));
+    const int before = listRequests();
+    ASSERT_TRUE(player->clickLink(QStringLiteral("Odd case")));
+    EXPECT_TRUE(waitUntil([] { return player->media().playState() == 1; }, 5000));
+    ASSERT_TRUE(player->clickLink(QStringLiteral("Bogus")));
+    QTest::qWait(1500);
+    EXPECT_EQ(listRequests(), before);
+    EXPECT_TRUE(w().webMenu->LocationURL().endsWith(QStringLiteral("/streams/streamlist11.htm")));
+}
+
+// Run alone, with the list server pointed at a closed port.
+TEST_F(PlayerEndToEnd, UnreachableListServerShowsTheErrorPage)
+{
+    if (!kWorld.endsWith(QStringLiteral(":1"))) GTEST_SKIP() << "needs VELMORIA_LIST_SERVER=127.0.0.1:1";
+    EXPECT_TRUE(waitUntil([this] { return w().webMenu->LocationURL().endsWith(QStringLiteral(".rcc/error.htm")); }, 15000))
+        << w().webMenu->LocationURL().toStdString();
+    EXPECT_EQ(player->media().playState() == 3, false);
+    // The error page stays; no loop of reloads.
+    QTest::qWait(1500);
+    EXPECT_TRUE(w().webMenu->LocationURL().endsWith(QStringLiteral(".rcc/error.htm")));
+    EXPECT_TRUE(w().isVisible());
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    WebEngineBrowser::registerSchemes();
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    delete player;
+    return result;
+}
