@@ -1,0 +1,470 @@
+// The whole player against the mpv player on the same loopback stream.
+//
+//   --click-latency  time from a person's click on a stream link in the channel list to
+//                    the first sound, against mpv (already running, idle) given loadfile;
+//                    rounds alternate, each heard on the monitor of the sink both play into.
+//   --cpu            CPU of the player's whole process tree (web engine helpers included)
+//                    while a radio channel plays with the window shown, against mpv alone
+//                    playing the same stream for the same time.
+//
+// Run it with bench/player/run_player_bench.sh, which sets up the world, the sound
+// server and the display.
+#include "AppGlobals.h"
+#include "AudioMonitor.h"
+#include "BenchClock.h"
+#include "IMediaPlayer.h"
+#include "LinuxPlatform.h"
+#include "MpvIpcPlayer.h"
+#include "StartUp.h"
+#include "WebEngineBrowser.h"
+#include "frmMAIN.h"
+#include "imgButtonX.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(500);
+    }
+    return true;
+}
+
+void idle(int ms)
+{
+    waitUntil([] { return false; }, ms);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+QString list(const std::vector<double>& v)
+{
+    QStringList parts;
+    for (double x : v)
+        parts << QString::number(x, 'f', 0);
+    return parts.join(QStringLiteral(" "));
+}
+
+// The player as its program starts it, in this process.
+struct Player {
+    LinuxPlatform services;
+    AppGlobals globals;
+    StartUp startUp{services.platform(), globals};
+    std::optional<int> status = startUp.Main(QString());
+
+    frmMAIN& window() { return *startUp.window(); }
+    IMediaPlayer& media() { return *window().wmpKLX; }
+    QWebEngineView* view() { return dynamic_cast<WebEngineBrowser*>(window().webMenu)->view(); }
+    QWidget* mouseTarget() { return view()->focusProxy() ? view()->focusProxy() : view(); }
+
+    bool listShown() { return !status && startUp.window() && window().vrChannelCount.toInt() > 3; }
+
+    QVariant js(const QString& script)
+    {
+        QVariant result;
+        bool answered = false;
+        view()->page()->runJavaScript(script, [&](const QVariant& v) {
+            result = v;
+            answered = true;
+        });
+        waitUntil([&] { return answered; }, 5000);
+        return result;
+    }
+
+    // Where a person would click the link with that text, in the view's coordinates.
+    std::optional<QPoint> linkCentre(const QString& text)
+    {
+        const QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+        const QVariantList xy = js(QStringLiteral(
+            "(function(t){for (const a of document.links) if (a.innerText.trim() === t) {"
+            " a.scrollIntoView({block:'center'}); const r = a.getBoundingClientRect();"
+            " return [r.left + r.width / 2, r.top + r.height / 2]; } return null; })(%1)").arg(quoted)).toList();
+        if (xy.size() != 2)
+            return std::nullopt;
+        const double zoom = view()->zoomFactor();
+        return QPoint(qRound(xy[0].toDouble() * zoom), qRound(xy[1].toDouble() * zoom));
+    }
+
+    void click(QPoint at)
+    {
+        QTest::mouseMove(mouseTarget(), at);
+        QTest::mouseClick(mouseTarget(), Qt::LeftButton, {}, at);
+    }
+
+    void pressStop() { QTest::mouseClick(window().cmdStop, Qt::LeftButton, {}, QPoint(10, 10)); }
+};
+
+// One line of /proc/<pid>/stat, the parts the benchmark needs.
+struct ProcStat {
+    pid_t pid;
+    pid_t ppid;
+    QString name;
+    long long ticks;   // user + system, own and of reaped children
+};
+
+std::vector<ProcStat> allProcesses()
+{
+    std::vector<ProcStat> procs;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool numeric = false;
+        const pid_t pid = entry.toInt(&numeric);
+        if (!numeric)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // The name is in parentheses and may itself hold spaces or parentheses.
+        const qsizetype open = line.indexOf('(');
+        const qsizetype close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> f = line.mid(close + 2).split(' ');
+        // After the name: state ppid ... utime(11) stime(12) cutime(13) cstime(14), from 0.
+        if (f.size() < 15)
+            continue;
+        procs.push_back({pid, pid_t(f[1].toInt()), QString::fromUtf8(line.mid(open + 1, close - open - 1)),
+                         f[11].toLongLong() + f[12].toLongLong() + f[13].toLongLong() + f[14].toLongLong()});
+    }
+    return procs;
+}
+
+// The pid of this process's child with that name, 0 when there is none.
+pid_t childNamed(const QString& name)
+{
+    for (const ProcStat& p : allProcesses())
+        if (p.ppid == getpid() && p.name == name)
+            return p.pid;
+    return 0;
+}
+
+// CPU ticks of a process and everything below it, by process name too.
+struct TreeSample {
+    long long ticks = 0;
+    int processes = 0;
+    std::map<QString, long long> byName;
+};
+
+TreeSample sampleTree(pid_t root, const std::vector<pid_t>& leaveOut)
+{
+    std::map<pid_t, ProcStat> procs;
+    for (const ProcStat& p : allProcesses())
+        procs.emplace(p.pid, p);
+    const auto leftOut = [&](pid_t pid) { return std::find(leaveOut.begin(), leaveOut.end(), pid) != leaveOut.end(); };
+    TreeSample sample;
+    for (const auto& [pid, p] : procs) {
+        // Walk up to the root; a process below one left out is left out too.
+        bool inTree = false;
+        for (pid_t at = pid; at > 1 && !leftOut(at);) {
+            if (at == root) {
+                inTree = true;
+                break;
+            }
+            const auto up = procs.find(at);
+            if (up == procs.end())
+                break;
+            at = up->second.ppid;
+        }
+        if (!inTree)
+            continue;
+        sample.ticks += p.ticks;
+        sample.processes += 1;
+        sample.byName[p.name] += p.ticks;
+    }
+    return sample;
+}
+
+struct CpuResult {
+    double percent = 0;   // of one core
+    int processes = 0;
+    std::map<QString, double> byName;
+};
+
+// Runs the event loop for the given time and reports the CPU the tree used meanwhile.
+CpuResult measureTree(pid_t root, const std::vector<pid_t>& leaveOut, int seconds)
+{
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    const TreeSample before = sampleTree(root, leaveOut);
+    const std::int64_t t0 = benchNowNs();
+    // Sleep in the event loop as the program would, without spinning.
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const TreeSample after = sampleTree(root, leaveOut);
+    const double wall = double(benchNowNs() - t0) / 1e9;
+    CpuResult r;
+    r.percent = 100.0 * double(after.ticks - before.ticks) / tick / wall;
+    r.processes = after.processes;
+    for (const auto& [name, ticks] : after.byName) {
+        const auto old = before.byName.find(name);
+        r.byName[name] = 100.0 * double(ticks - (old == before.byName.end() ? 0 : old->second)) / tick / wall;
+    }
+    return r;
+}
+
+void printCpu(const char* who, const CpuResult& r)
+{
+    std::printf("%-34s %6.1f %% of a core  (%d processes:", who, r.percent, r.processes);
+    for (const auto& [name, percent] : r.byName)
+        std::printf(" %s %.1f", qPrintable(name), percent);
+    std::printf(")\n");
+    std::fflush(stdout);
+}
+
+bool soundNow(const AudioMonitor& monitor)
+{
+    return benchNowNs() - monitor.lastSoundNs() < 500000000LL;
+}
+
+QStringList mpvArguments()
+{
+    // The same core settings as the player's own, the sound server's default output.
+    return {QStringLiteral("--no-config"), QStringLiteral("--no-terminal"), QStringLiteral("--ytdl=no"),
+            QStringLiteral("--network-timeout=5"), QStringLiteral("--no-video"),
+            QStringLiteral("--force-window=no"), QStringLiteral("--audio-client-name=mpv-bench")};
+}
+
+int clickLatency(Player& player, AudioMonitor& monitor, const QString& link, const QString& url, int reps)
+{
+    QTemporaryDir sockets;
+    MpvIpcPlayer mpv(sockets.filePath(QStringLiteral("mpv.sock")));
+    if (!mpv.start()) {
+        std::fprintf(stderr, "cannot start mpv with an IPC socket\n");
+        return 1;
+    }
+
+    struct Side {
+        const char* name;
+        std::function<bool()> prepare;   // not timed: finding where to click
+        std::function<void()> act;       // timed from just before this
+        std::function<void()> stop;
+        std::vector<double> ms;
+        int failures = 0;
+    };
+    QPoint at;
+    Side sides[2] = {
+        {"velmoria",
+         [&] {
+             const std::optional<QPoint> centre = player.linkCentre(link);
+             if (centre)
+                 at = *centre;
+             return centre.has_value();
+         },
+         [&] { player.click(at); },
+         [&] {
+             player.pressStop();
+             waitUntil([&] { return player.media().playState() == 1; }, 5000);
+         },
+         {}, 0},
+        {"mpv", [] { return true; }, [&] { mpv.loadfile(url); }, [&] { mpv.stop(); }, {}, 0},
+    };
+
+    auto measure = [&](Side& s) {
+        // Start from a silence that has lasted a while, so no earlier sound is counted.
+        if (!waitUntil([&] { return benchNowNs() - monitor.lastSoundNs() > 600000000LL; }, 10000) || !s.prepare()) {
+            ++s.failures;
+            std::printf("  %-9s could not start the round\n", s.name);
+            return;
+        }
+        monitor.arm();
+        const std::int64_t t0 = benchNowNs();
+        s.act();
+        if (waitUntil([&] { return monitor.firstSoundSeen(); }, 15000)) {
+            const double ms = double(monitor.firstSoundNs() - t0) / 1e6;
+            s.ms.push_back(ms);
+            // Both sides on CLOCK_MONOTONIC, in ms.
+            std::printf("  %-9s action %.1f  first sound %.1f  => %7.1f ms\n", s.name, double(t0) / 1e6,
+                        double(monitor.firstSoundNs()) / 1e6, ms);
+        } else {
+            ++s.failures;
+            std::printf("  %-9s no sound within 15 s\n", s.name);
+        }
+        std::fflush(stdout);
+        idle(300);
+        s.stop();
+    };
+
+    std::printf("first audio after a click on \"%s\" / mpv loadfile %s\n", qPrintable(link), qPrintable(url));
+    // The first stream the sound server ever gets comes out late whoever plays it.
+    std::printf("warm-up (not counted)\n");
+    for (Side& s : sides) {
+        measure(s);
+        s.ms.clear();
+        s.failures = 0;
+    }
+    for (int rep = 0; rep < reps; ++rep) {
+        std::printf("run %d\n", rep + 1);
+        // Alternate who goes first, so that neither always meets a warmer server.
+        measure(sides[rep % 2]);
+        measure(sides[1 - rep % 2]);
+    }
+    if (sides[0].ms.empty() || sides[1].ms.empty()) {
+        std::printf("not enough measurements (failures: velmoria %d, mpv %d)\n", sides[0].failures, sides[1].failures);
+        return 1;
+    }
+    const double oursMedian = median(sides[0].ms);
+    const double mpvMedian = median(sides[1].ms);
+    std::printf("RESULT click-to-audio velmoria median %7.1f ms  [%s]  failures %d\n", oursMedian,
+                qPrintable(list(sides[0].ms)), sides[0].failures);
+    std::printf("RESULT click-to-audio mpv      median %7.1f ms  [%s]  failures %d\n", mpvMedian,
+                qPrintable(list(sides[1].ms)), sides[1].failures);
+    std::printf("RESULT click-to-audio ratio velmoria/mpv %.2f\n", oursMedian / mpvMedian);
+    return 0;
+}
+
+int cpuMpv(AudioMonitor& monitor, const QString& url, int seconds, int settleMs, double& percent)
+{
+    QProcess mpv;
+    mpv.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    mpv.setStandardOutputFile(QProcess::nullDevice());
+    mpv.start(QStringLiteral("mpv"), mpvArguments() << url);
+    if (!mpv.waitForStarted(5000)) {
+        std::fprintf(stderr, "cannot start mpv\n");
+        return 1;
+    }
+    const bool playing = waitUntil([&] { return soundNow(monitor); }, 15000);
+    idle(settleMs);
+    const CpuResult r = measureTree(pid_t(mpv.processId()), {}, seconds);
+    const bool stillPlaying = soundNow(monitor);
+    mpv.terminate();
+    if (!mpv.waitForFinished(3000)) {
+        mpv.kill();
+        mpv.waitForFinished(2000);
+    }
+    if (!playing || !stillPlaying) {
+        std::printf("mpv did not play throughout (sound at start %d, at end %d)\n", playing, stillPlaying);
+        return 1;
+    }
+    printCpu("mpv alone", r);
+    percent = r.percent;
+    return 0;
+}
+
+int cpuPlayer(Player& player, AudioMonitor& monitor, pid_t monitorPid, const QString& link, int seconds,
+              int settleMs, double& percent)
+{
+    const std::optional<QPoint> at = player.linkCentre(link);
+    if (!at) {
+        std::fprintf(stderr, "no link \"%s\" in the channel list\n", qPrintable(link));
+        return 1;
+    }
+    player.click(*at);
+    const bool playing = waitUntil([&] { return player.media().playState() == 3 && soundNow(monitor); }, 15000);
+    idle(settleMs);
+    const bool ticking = player.window().timDuration.isActive();
+    const CpuResult r = measureTree(getpid(), {monitorPid}, seconds);
+    const bool stillPlaying = soundNow(monitor) && player.media().playState() == 3;
+    if (!playing || !stillPlaying || !player.window().isVisible()) {
+        std::printf("the player did not play throughout (sound at start %d, at end %d, window shown %d)\n", playing,
+                    stillPlaying, player.window().isVisible());
+        return 1;
+    }
+    printCpu(ticking ? "velmoria tree (window, tick on)" : "velmoria tree (window, tick OFF)", r);
+    percent = r.percent;
+    player.pressStop();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    WebEngineBrowser::registerSchemes();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmoria - Rare KLX Player"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QCommandLineParser args;
+    args.addHelpOption();
+    args.addOption({"click-latency", "time from a click on a stream link to first audio, against mpv"});
+    args.addOption({"cpu", "CPU of the player's process tree while a radio plays, against mpv alone"});
+    args.addOption({"link", "text of the stream link to click", "text", "Canada - Maple Classics"});
+    args.addOption({"url", "the address that link plays, for mpv", "url"});
+    args.addOption({"reps", "rounds per player", "n", "5"});
+    args.addOption({"seconds", "CPU measuring time per player", "s", "20"});
+    args.addOption({"settle", "ms of playing before CPU is measured", "ms", "3000"});
+    args.addOption({"source", "PulseAudio monitor source", "name", "bench.monitor"});
+    args.addOption({"threshold", "loudest sample still counted as silence", "n", "300"});
+    args.process(app);
+    const bool latency = args.isSet("click-latency");
+    const bool cpu = args.isSet("cpu");
+    const QString url = args.value("url");
+    if (latency == cpu || url.isEmpty()) {
+        std::fprintf(stderr, "usage: %s --click-latency|--cpu --url <stream the link plays> [--link text]\n", argv[0]);
+        return 2;
+    }
+
+    AudioMonitor monitor(args.value("source"), args.value("threshold").toInt());
+    if (!monitor.start()) {
+        std::fprintf(stderr, "cannot start parec\n");
+        return 1;
+    }
+    // The listener is part of the benchmark, not of the player: leave it out of the tree.
+    const pid_t monitorPid = childNamed(QStringLiteral("parec"));
+
+    const int seconds = std::max(1, args.value("seconds").toInt());
+    const int settleMs = std::max(0, args.value("settle").toInt());
+    double mpvPercent = 0;
+    // mpv alone first, before the player and its web engine exist.
+    if (cpu && cpuMpv(monitor, url, seconds, settleMs, mpvPercent) != 0)
+        return 1;
+
+    Player player;
+    if (player.status) {
+        std::fprintf(stderr, "the player did not start (status %d)\n", *player.status);
+        return 1;
+    }
+    if (!waitUntil([&] { return player.listShown(); }, 30000)) {
+        std::fprintf(stderr, "the channel list did not show\n");
+        return 1;
+    }
+    // The page settles (images, layout) before anything is timed.
+    idle(1500);
+
+    if (latency)
+        return clickLatency(player, monitor, args.value("link"), url, std::max(1, args.value("reps").toInt()));
+
+    double oursPercent = 0;
+    if (cpuPlayer(player, monitor, monitorPid, args.value("link"), seconds, settleMs, oursPercent) != 0)
+        return 1;
+    std::printf("RESULT cpu velmoria %.1f %%  mpv %.1f %%  over %d s\n", oursPercent, mpvPercent, seconds);
+    std::printf("RESULT cpu ratio velmoria/mpv %.2f\n", mpvPercent > 0 ? oursPercent / mpvPercent : 0.0);
+    return 0;
+}

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The whole player against the mpv player on a private test world, both heard on the
+# monitor of one PulseAudio null sink:
+#   (a) a click on a stream link in the channel list to first audio, against mpv already
+#       running idle and given loadfile; rounds alternate; medians and their ratio;
+#   (b) CPU of the player's whole process tree while the radio plays with the window
+#       shown, against mpv alone on the same stream for the same time; ratio.
+#
+#   bench/player/run_player_bench.sh [build folder] [rounds] [cpu seconds]
+#                                    (defaults: build, 7, 20)
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=$(cd "${1:-$root/build}" 2>/dev/null && pwd) || { echo "no build folder '${1:-$root/build}'" >&2; exit 2; }
+rounds=${2:-7}
+seconds=${3:-20}
+# shellcheck source=bench_env.sh
+source "$here/bench_env.sh"
+
+bench_require pulseaudio pacat pactl parec mpv xvfb-run
+cmake --build "$build" --target player_bench >/dev/null
+bench=$(find "$build/bench/player/app" -maxdepth 1 -name velmoria -type f | head -n 1)
+[ -x "$bench" ] || { echo "player_bench not built in $build" >&2; exit 1; }
+
+# Proxies of the caller must not reach either player.
+unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
+
+bench_work=$(mktemp -d /tmp/velmoria-player-bench.XXXXXX)
+trap bench_cleanup EXIT
+
+port=$(bench_spare_port "${VELMORIA_BENCH_PORT:-18481}")
+bench_start_world "$bench_work/world" "$port"
+world=127.0.0.1:$port
+link="Canada - Maple Classics"
+url="http://$world/streams/radio1.mp3"
+bench_start_pulse
+
+# One fresh home per run: settings, caches and the single-instance lock of its own.
+run() {
+  local name=$1 home=$bench_work/home-$1
+  shift
+  mkdir -p "$home/runtime"
+  (
+    cd "$home"
+    export VELMORIA_LIST_SERVER=$world VELMORIA_SITE=$world
+    export VELMORIA_SYSTEM_DIR=$build/bin/components QTWEBENGINE_DISABLE_SANDBOX=1
+    export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+    export XDG_STATE_HOME=$home/state VELMORIA_HKCU_DIR=$home/hkcu VELMORIA_HKLM_DIR=$home/hklm
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" --url "$url" --link "$link" "$@"
+  ) 2>"$bench_work/$name.err" | tee "$bench_work/$name.out" || {
+    echo "-- $name failed; its messages:" >&2
+    tail -n 30 "$bench_work/$name.err" >&2
+    return 1
+  }
+}
+
+echo "== click on a stream link to first audio ($rounds rounds each)"
+run latency --click-latency --reps "$rounds"
+echo "== CPU while the radio plays, window shown ($seconds s each)"
+run cpu --cpu --seconds "$seconds"
+
+value() { grep "^RESULT $1" "$bench_work/$2.out" | sed -E "s/.*$3.*/\\1/"; }
+ours_ms=$(value "click-to-audio velmoria" latency 'median +([0-9.]+) ms')
+mpv_ms=$(value "click-to-audio mpv" latency 'median +([0-9.]+) ms')
+lat_ratio=$(value "click-to-audio ratio" latency 'mpv ([0-9.]+)')
+ours_cpu=$(value "cpu velmoria" cpu 'velmoria ([0-9.]+) %')
+mpv_cpu=$(value "cpu velmoria" cpu 'mpv ([0-9.]+) %')
+cpu_ratio=$(value "cpu ratio" cpu 'mpv ([0-9.]+)')
+
+echo
+printf '%-40s %12s %12s %8s\n' "measure" "velmoria" "mpv" "ratio"
+printf '%-40s %9s ms %9s ms %8s\n' "click to first audio (median)" "$ours_ms" "$mpv_ms" "$lat_ratio"
+printf '%-40s %10s %% %10s %% %8s\n' "CPU while playing, % of one core" "$ours_cpu" "$mpv_cpu" "$cpu_ratio"
