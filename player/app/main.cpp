@@ -17,6 +17,9 @@ int main(int argc, char** argv)
 
     // The web engine describes its set-up at every start; a user has no use for it.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    // The engine's own diagnostics (GPU fallbacks and the like) are not for the user's
+    // terminal; a user who sets the engine's flags keeps them as set.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3");
     WebEngineBrowser::registerSchemes();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmoria - Rare KLX Player"));

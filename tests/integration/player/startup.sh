@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The player started as a user starts it: its window, the channel list asked for after
+# the load, a quiet terminal; a second start ends at once; the installer's switches.
+set -u
+player=$1 access_log=$2 home=$3
+fail=0
+check() { if eval "$2"; then echo "ok   - $1"; else echo "FAIL - $1"; fail=1; fi; }
+
+rm -rf "$home"; mkdir -p "$home/runtime"; chmod 700 "$home/runtime"
+export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+export XDG_STATE_HOME=$home/state XDG_RUNTIME_DIR=$home/runtime
+export VELMORIA_HKCU_DIR=$home/hkcu VELMORIA_HKLM_DIR=$home/hklm
+title='^Velmoria - Rare KLX Player$'
+requests() { cat "$access_log" 2>/dev/null | grep -c 'GET /streams/streamlist11.htm'; }
+windows() { xdotool search --onlyvisible --name "$title" 2>/dev/null | wc -l; }
+
+before=$(requests)
+"$player" >"$home/out.log" 2>"$home/err.log" &
+pid=$!
+for _ in $(seq 100); do [ "$(windows)" -ge 1 ] && break; sleep 0.2; done
+check "the main window appears" '[ "$(windows)" -eq 1 ]'
+for _ in $(seq 100); do [ "$(requests)" -gt "$before" ] && break; sleep 0.2; done
+check "the channel list is asked for" '[ "$(requests)" -gt "$before" ]'
+
+# A second start, plain or with a switch, ends at once with status 0 and no window.
+for args in "" "-fadd"; do
+  start=$(date +%s%N)
+  timeout 20 "$player" $args >/dev/null 2>&1
+  status=$? elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
+  check "a second start '$args' ends with 0 ($status) at once (${elapsed} ms)" '[ $status -eq 0 ] && [ $elapsed -lt 5000 ]'
+done
+check "still one window" '[ "$(windows)" -eq 1 ]'
+check "no firewall entry from a second instance" '! grep -q "velmoria" "$home/hklm/hklm.reg" 2>/dev/null'
+
+sleep 2
+kill "$pid"; wait "$pid" 2>/dev/null
+# Running as root the engine must run without its sandbox, and says so; nothing else.
+grep -v '^Sandboxing disabled by user\.$' "$home/err.log" >"$home/err.other"
+check "nothing printed to the terminal" '[ ! -s "$home/out.log" ] && [ ! -s "$home/err.other" ]'
+sed 's/^/  stderr: /' "$home/err.other" | head -20
+
+# The installer's switches, with no player running: two entries in, the same two out.
+"$player" -fadd; status=$?
+check "-fadd ends with 0" '[ $status -eq 0 ]'
+check "-fadd adds the program and its library" \
+  '[ "$(grep -c "$(dirname "$player")/velmoria" "$home/hklm/hklm.reg" 2>/dev/null)" -ge 2 ]'
+"$player" -frem; status=$?
+check "-frem ends with 0" '[ $status -eq 0 ]'
+check "-frem removes both" '! grep -q "Velmoria - Rare KLX Player" "$home/hklm/hklm.reg"'
+check "no window was shown by the switches" '[ "$(windows)" -eq 0 ]'
+
+exit $fail
