@@ -1,4 +1,5 @@
 #include "WebEngineBrowserFactory.h"
+#include "CookieFolder.h"
 #include "WebEngineBrowser.h"
 #include <QWebEngineProfile>
 
@@ -8,13 +9,15 @@ WebEngineBrowserFactory::WebEngineBrowserFactory()
     WebEngineBrowser::installSchemeHandlers(m_profile.get());
 }
 
-WebEngineBrowserFactory::WebEngineBrowserFactory(const QString& cacheFolder, const QString& storageFolder)
+WebEngineBrowserFactory::WebEngineBrowserFactory(const QString& cacheFolder, const QString& cookieFolder)
     : m_profile(std::make_shared<QWebEngineProfile>(QStringLiteral("velmoria")))
 {
     m_profile->setCachePath(cacheFolder);
-    m_profile->setPersistentStoragePath(storageFolder);
+    m_profile->setPersistentStoragePath(cookieFolder);
     m_profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
-    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+    // The engine keeps cookies in memory; the cookie folder's text files make them last.
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    new CookieFolder(m_profile->cookieStore(), cookieFolder, m_profile.get());
     WebEngineBrowser::installSchemeHandlers(m_profile.get());
 }
 

@@ -6,11 +6,12 @@
 class QWebEngineProfile;
 
 // Makes the browser controls of the player. They share one profile: off the record, or
-// with the disk cache and the persistent cookies in the given folders.
+// with the disk cache in the cache folder and the persistent cookies as one text file per
+// site in the cookies folder (the engine keeps its other site data there too).
 class WebEngineBrowserFactory : public IWebBrowserFactory {
 public:
     WebEngineBrowserFactory();   // off the record
-    WebEngineBrowserFactory(const QString& cacheFolder, const QString& storageFolder);
+    WebEngineBrowserFactory(const QString& cacheFolder, const QString& cookieFolder);
     ~WebEngineBrowserFactory() override;
 
     IWebBrowser* create(QWidget* parent) override;

@@ -1,5 +1,30 @@
 #include "BrowserTestSupport.h"
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QVBoxLayout>
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    if (condition()) return true;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition() || clock.elapsed() >= timeoutMs) loop.quit();
+    });
+    poll.start(2);
+    loop.exec();
+    return condition();
+}
+
+void pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 void BrowserTest::SetUpTestSuite()
 {
@@ -37,14 +62,14 @@ bool BrowserTest::load(const QString& url, int flags)
 {
     const int before = sink.count(QStringLiteral("Document "));
     browser->Navigate(url, flags);
-    return QTest::qWaitFor([&] { return sink.count(QStringLiteral("Document ")) > before; }, 10000);
+    return waitUntil([&] { return sink.count(QStringLiteral("Document ")) > before; }, 10000);
 }
 
 QVariant BrowserTest::evaluate(const QString& script)
 {
     auto result = std::make_shared<std::optional<QVariant>>();
     view()->page()->runJavaScript(script, [result](const QVariant& v) { *result = v; });
-    if (!QTest::qWaitFor([&] { return result->has_value(); }, 5000)) return {};
+    if (!waitUntil([&] { return result->has_value(); }, 5000)) return {};
     return **result;
 }
 
@@ -65,6 +90,12 @@ QWidget* BrowserTest::mouseTarget() const
 
 void BrowserTest::clickAt(const QPoint& p, Qt::MouseButton button)
 {
+    // The page takes input only once its first frame is up: hover until it answers.
+    const int hovers = sink.count(QStringLiteral("MouseOver"));
+    for (int i = 0; i < 20 && sink.count(QStringLiteral("MouseOver")) == hovers; ++i) {
+        QTest::mouseMove(mouseTarget(), i % 2 ? p : p + QPoint(1, 1));
+        waitUntil([&] { return sink.count(QStringLiteral("MouseOver")) > hovers; }, 150);
+    }
     QTest::mouseClick(mouseTarget(), button, {}, p);
 }
 
@@ -72,7 +103,7 @@ std::optional<int> BrowserTest::linksLength()
 {
     auto answer = std::make_shared<std::optional<std::optional<int>>>();
     browser->queryLinksLength([answer](std::optional<int> v) { *answer = v; });
-    if (!QTest::qWaitFor([&] { return answer->has_value(); }, 5000)) return std::nullopt;
+    if (!waitUntil([&] { return answer->has_value(); }, 5000)) return std::nullopt;
     return **answer;
 }
 
@@ -80,7 +111,7 @@ std::optional<QString> BrowserTest::activeElementText()
 {
     auto answer = std::make_shared<std::optional<std::optional<QString>>>();
     browser->queryActiveElementText([answer](std::optional<QString> v) { *answer = v; });
-    if (!QTest::qWaitFor([&] { return answer->has_value(); }, 5000)) return std::nullopt;
+    if (!waitUntil([&] { return answer->has_value(); }, 5000)) return std::nullopt;
     return **answer;
 }
 

@@ -10,7 +10,15 @@
 #include <QWebEngineView>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+
+// Runs the event loop until the condition holds or the time is up; returns the condition.
+// Unlike QTest::qWaitFor it never sleeps between events, which the engine's many round
+// trips through the event loop would pay for.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
+// Runs the event loop for that long.
+void pause(int ms);
 
 // Readable test output for texts.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -81,7 +89,7 @@ protected:
     std::optional<int> linksLength();
     std::optional<QString> activeElementText();
     // Lets the engine run for a while: events that should not come would come by then.
-    static void settle(int ms = 700) { QTest::qWait(ms); }
+    static void settle(int ms = 700) { pause(ms); }
 
     QWebEngineView* view() const { return browser->view(); }
 

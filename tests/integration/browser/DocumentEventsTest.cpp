@@ -27,8 +27,8 @@ TEST_P(ContextMenuTest, MenuOpensOnlyWhenTheHandlerAllowsIt)
     ASSERT_TRUE(load(server->url(QStringLiteral("/page.htm"))));
 
     clickAt(centreOf(QStringLiteral("para")), Qt::RightButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.count(QStringLiteral("ContextMenu")) == 1; }, 5000));
-    const bool opened = QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 1000);
+    ASSERT_TRUE(waitUntil([&] { return sink.count(QStringLiteral("ContextMenu")) == 1; }, 5000));
+    const bool opened = waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 1000);
     EXPECT_EQ(opened, allow);
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
 }
@@ -43,11 +43,11 @@ TEST_F(DocumentEventsTest, PointerOverThePageRaisesMouseOver)
     EXPECT_EQ(sink.count(QStringLiteral("MouseOver")), 0);
 
     QTest::mouseMove(mouseTarget(), centreOf(QStringLiteral("para")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.count(QStringLiteral("MouseOver")) >= 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return sink.count(QStringLiteral("MouseOver")) >= 1; }, 5000));
     const int first = sink.count(QStringLiteral("MouseOver"));
     settle(300);
     QTest::mouseMove(mouseTarget(), centreOf(QStringLiteral("link")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sink.count(QStringLiteral("MouseOver")) > first; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return sink.count(QStringLiteral("MouseOver")) > first; }, 5000));
 }
 
 namespace {
@@ -75,7 +75,7 @@ TEST_P(SilentTest, SilentBrowserShowsNoScriptDialog)
     });
     closer.start(50);
     browser->Navigate(server->url(QStringLiteral("/alert.htm")), 14);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view()->title().startsWith(QLatin1String("after")); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return view()->title().startsWith(QLatin1String("after")); }, 10000));
     closer.stop();
     EXPECT_EQ(dialogs, silent ? 0 : 2);
     EXPECT_EQ(view()->title(), QStringLiteral("after false"));

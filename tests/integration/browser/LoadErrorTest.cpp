@@ -32,7 +32,7 @@ TEST_P(NavigateErrorTest, FailedLoadRaisesNavigateErrorOnceAndNoComplete)
     server->setAnswer("/empty404", TinyHttpServer::Answer{404, "text/plain", "", {}, false});
     const QString address = GetParam().address(*server);
     browser->Navigate(address, 14);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.count(QStringLiteral("Error ")) > 0; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return sink.count(QStringLiteral("Error ")) > 0; }, 10000));
     settle(1500);
     EXPECT_EQ(sink.navigation(), (QStringList{QStringLiteral("Before ") + address,
                                               QStringLiteral("Error %1 %2").arg(address).arg(GetParam().code)}));
@@ -53,11 +53,11 @@ TEST_F(LoadErrorTest, StopAndOwnCancelsRaiseNoNavigateError)
     ASSERT_TRUE(load(server->url(QStringLiteral("/list.htm"))));
 
     clickAt(centreOf(QStringLiteral("s")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.count(QStringLiteral("Before ")) == 2; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return sink.count(QStringLiteral("Before ")) == 2; }, 5000));
     browser->Navigate(QStringLiteral("stream:y"), 14);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.count(QStringLiteral("Before ")) == 3; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return sink.count(QStringLiteral("Before ")) == 3; }, 5000));
     browser->Navigate(server->url(QStringLiteral("/slow")), 14);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server->countRequests("/slow") == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return server->countRequests("/slow") == 1; }, 5000));
     EXPECT_TRUE(view()->page()->isLoading());
     browser->Stop();
     settle(1500);
@@ -70,7 +70,7 @@ TEST_F(LoadErrorTest, PageLoadsAgainAfterAFailure)
 {
     server->setPage("/list.htm", "<html><body>list</body></html>");
     browser->Navigate(QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()), 14);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.count(QStringLiteral("Error ")) == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return sink.count(QStringLiteral("Error ")) == 1; }, 10000));
     ASSERT_TRUE(load(server->url(QStringLiteral("/list.htm")), 14));
     EXPECT_EQ(browser->LocationURL(), server->url(QStringLiteral("/list.htm")));
     EXPECT_EQ(sink.count(QStringLiteral("Error ")), 1);

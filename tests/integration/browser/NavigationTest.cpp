@@ -32,7 +32,7 @@ TEST_P(LinkClickTest, RealClickRaisesBeforeNavigateAndCancelKeepsThePage)
     sink.events.clear();
 
     clickAt(centreOf(QString::fromLatin1(GetParam().id)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.count(QStringLiteral("Before ")) == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return sink.count(QStringLiteral("Before ")) == 1; }, 5000));
     settle();
 
     EXPECT_EQ(sink.navigation(), QStringList{QStringLiteral("Before ") + QString::fromLatin1(GetParam().address)});
@@ -56,7 +56,7 @@ TEST_F(NavigationTest, OrdinaryLinkIsFollowedWithCompleteEventsInOrder)
 
     clickAt(centreOf(QStringLiteral("plain")));
     const QString other = server->url(QStringLiteral("/other.htm"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.count(QStringLiteral("Document ")) == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return sink.count(QStringLiteral("Document ")) == 1; }, 10000));
     EXPECT_EQ(sink.navigation(), (QStringList{QStringLiteral("Before ") + other, QStringLiteral("Complete2 ") + other,
                                               QStringLiteral("Document ") + other}));
     EXPECT_EQ(browser->LocationURL(), other);
@@ -82,7 +82,7 @@ TEST_F(NavigationTest, ScriptClickLeavesTheActiveElementOnTheBody)
     server->setPage("/list.htm", listPage);
     ASSERT_TRUE(load(server->url(QStringLiteral("/list.htm"))));
     evaluate(QStringLiteral("document.getElementById('spaced').click()"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.count(QStringLiteral("Before stream:")) == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return sink.count(QStringLiteral("Before stream:")) == 1; }, 5000));
     const auto text = activeElementText();
     ASSERT_TRUE(text.has_value());
     EXPECT_TRUE(text->contains(QStringLiteral("Proxy settings")));   // the whole body's text
@@ -105,7 +105,7 @@ TEST_F(NavigationTest, BrowserDestroyedByItsOwnHandlerDoesNotCrash)
     browser->setEventSink(&closing);
 
     clickAt(centreOf(QStringLiteral("command")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !browser; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !browser; }, 5000));
     settle();
     EXPECT_EQ(closing.navigation(), QStringList{QStringLiteral("Before command:setproxy")});
 }
@@ -118,7 +118,7 @@ TEST_F(NavigationTest, FramesRaiseBeforeNavigateOnlyForTheLinkSchemes)
         "</iframe></body></html>");
     const QString outer = server->url(QStringLiteral("/outer.htm"));
     ASSERT_TRUE(load(outer));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         return evaluate(QStringLiteral("(function(){var d=document.getElementById('frame').contentDocument;"
                                        "return !!(d && d.getElementById('inner'));})()")).toBool();
     }, 5000));
@@ -128,8 +128,13 @@ TEST_F(NavigationTest, FramesRaiseBeforeNavigateOnlyForTheLinkSchemes)
         "(function(){var b=document.getElementById('frame').contentDocument.getElementById('inner')"
         ".getBoundingClientRect();return [b.left+b.width/2,b.top+b.height/2];})()")).toList();
     ASSERT_EQ(r.size(), 2);
-    clickAt(QPoint(qRound(r[0].toDouble()), qRound(r[1].toDouble())));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.count(QStringLiteral("Before stream:")) == 1; }, 5000));
+    // A frame may take input a little after its parent does: click again until it answers.
+    const QPoint link(qRound(r[0].toDouble()), qRound(r[1].toDouble()));
+    for (int i = 0; i < 10 && sink.count(QStringLiteral("Before stream:")) == 0; ++i) {
+        clickAt(link);
+        waitUntil([&] { return sink.count(QStringLiteral("Before stream:")) > 0; }, 500);
+    }
+    ASSERT_EQ(sink.count(QStringLiteral("Before stream:")), 1) << sink.events.join(QLatin1Char(' ')).toStdString();
     settle();
     EXPECT_EQ(sink.navigation().last(), QStringLiteral("Before stream:Framed"));
     EXPECT_EQ(browser->LocationURL(), outer);

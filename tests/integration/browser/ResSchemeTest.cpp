@@ -59,7 +59,7 @@ TEST_F(ResSchemeTest, LibraryPageLoadsWithItsPicturesAndStyle)
     EXPECT_EQ(sink.navigation(), (QStringList{QStringLiteral("Before ") + address, QStringLiteral("Complete2 ") + address,
                                               QStringLiteral("Document ") + address}));
     EXPECT_EQ(evaluate(QStringLiteral("document.contentType")).toString(), QStringLiteral("text/html"));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         return evaluate(QStringLiteral("document.getElementById('dot').naturalWidth")).toInt() == 4;
     }, 5000));
     EXPECT_EQ(evaluate(QStringLiteral("getComputedStyle(document.body).backgroundColor")).toString(),
@@ -78,7 +78,7 @@ TEST_F(ResSchemeTest, LinksOfALibraryPageAreInterceptedToo)
     ASSERT_TRUE(load(QStringLiteral("res://") + libraryFolder() + QStringLiteral("velmoria.rcc/empty.htm")));
     evaluate(QStringLiteral("document.links[0].id='link'"));
     clickAt(centreOf(QStringLiteral("link")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.count(QStringLiteral("Before stream:")) == 1; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return sink.count(QStringLiteral("Before stream:")) == 1; }, 5000));
     EXPECT_TRUE(sink.events.contains(QStringLiteral("Before stream:Library%20Radio")));
     EXPECT_EQ(activeElementText(), QStringLiteral("Library - Radio"));
 }
@@ -104,7 +104,7 @@ TEST_P(ResRefusedTest, AddressOutsideTheLibraryFailsTheLoad)
         ? QStringLiteral("res://") + linked.path() + tail.mid(6)
         : QStringLiteral("res://") + libraryFolder() + tail;
     browser->Navigate(address, 14);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.count(QStringLiteral("Error ")) == 1; }, 5000)) << address.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return sink.count(QStringLiteral("Error ")) == 1; }, 5000)) << address.toStdString();
     settle();
     EXPECT_EQ(sink.count(QStringLiteral("Error ")), 1);
     EXPECT_EQ(sink.count(QStringLiteral("Document ")), 0);
