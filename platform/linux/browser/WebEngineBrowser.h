@@ -13,6 +13,14 @@ class QWebEngineView;
 
 // The web browser control on Qt WebEngine: a view with a page of its own, sharing the
 // profile that its factory made.
+//
+// Addresses reach the events in their fully encoded form, so a link written
+// "stream:Serbia Radio" or "stream:Serbia%20Radio" reads "stream:Serbia%20Radio", and the
+// scheme is in lower case. BeforeNavigate2 comes for every navigation of the main frame
+// and for the link schemes in frames. A load that succeeds raises NavigateComplete2, then
+// DocumentComplete; one that fails raises NavigateError with the HTTP status (400 and
+// above) or the engine's network error (negative). A navigation cancelled by the handler
+// or stopped by Stop raises nothing more.
 class WebEngineBrowser : public QObject, public IWebBrowser {
     Q_OBJECT
 public:
