@@ -1,6 +1,7 @@
 #pragma once
 #include "IShell.h"
 #include <QList>
+#include <QStringList>
 
 // Records every open; answers with a settable result.
 class FakeShell : public IShell {
@@ -16,5 +17,13 @@ public:
     {
         calls.append({target, showMode});
         return result;
+    }
+
+    QList<QStringList> scripts;   // script path, then its arguments
+    bool scriptStarts = true;
+    bool startScript(const QString& scriptPath, const QStringList& arguments) override
+    {
+        scripts.append(QStringList{scriptPath} + arguments);
+        return scriptStarts;
     }
 };

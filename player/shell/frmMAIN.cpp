@@ -11,11 +11,13 @@
 #include "imgButtonX.h"
 #include "modICON.h"
 #include "modMAIN.h"
+#include "modPATH.h"
 #include "modUPDATE.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFile>
 #include <QFont>
 #include <QLabel>
 #include <QPainter>
@@ -268,12 +270,24 @@ void frmMAIN::checkForUpdate() { modUPDATE::CheckForUpdate(*this); }
 
 void frmMAIN::closeEvent(QCloseEvent* event)
 {
-    timInfo.stop();
-    timDuration.stop();
+    // Every close request is accepted and runs the one closing sequence.
+    event->accept();
+    if (m_closing) return;
+    m_closing = true;
     wmpKLX->stop();
     wmpKLX->close();
+    webMenu->Stop();
+    webMenu->ExecWBZoom(m_globals.vrZoom);
     modMAIN::RunTweak(m_platform, wmpKLX, 0, vbFalse);
+    if (m_globals.blRestartApp == vbTrue) {
+        const QString script = modPATH::UserFilePath(m_platform.paths, QStringLiteral("Velmoria.sh"));
+        if (modPATH::FileExists(script) == vbTrue) QFile::remove(script);
+        modMAIN::RunTweak(m_platform, wmpKLX, 100, vbFalse);
+    }
     m_globals.blRestartApp = vbFalse;
-    event->accept();
+    timInfo.stop();
+    timDuration.stop();
+    timList.stop();
+    timProxy.stop();
     QCoreApplication::quit();
 }

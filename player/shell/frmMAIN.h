@@ -86,4 +86,5 @@ private:
     std::unique_ptr<IWebBrowser> m_webMenu;
     std::unique_ptr<IWebBrowser> m_webDonate;
     bool m_loaded = false;
+    bool m_closing = false;
 };

@@ -3,7 +3,15 @@
 #include "Endpoints.h"
 #include "IUrlCache.h"
 #include "PlayerPlatform.h"
+#include "IShell.h"
+#include "ISystemPaths.h"
+#include "WriteResourceFile.h"
 #include "WshShell.h"
+#include "modPATH.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 
 #include <QStringList>
 #include <array>
@@ -56,6 +64,7 @@ void clsFUNCTIONS::runOne(const QVariant& vrWmpVersion, std::int16_t itIndex)
     case 5: ClearTypedUrls(); break;
     case 9: DisableWmpRecentList(); break;
     case 10: ClearWmpRecentList(); break;
+    case 100: StartRestartScript(); break;
     default: break;  // outside the catalogue: nothing
     }
 }
@@ -118,4 +127,14 @@ void clsFUNCTIONS::ClearWmpRecentList()
         shell.RegDelete(key);
         shell.RegWrite(key, QString(), QStringLiteral("REG_SZ"));
     }
+}
+
+void clsFUNCTIONS::StartRestartScript()
+{
+    const QString path = modPATH::UserFilePath(m_platform.paths, QStringLiteral("Velmoria.sh"));
+    if (modPATH::FileExists(path) == vbTrue) QFile::remove(path);
+    if (WriteResourceFile(m_platform.resources, QStringLiteral("RES"), 100, path) != vbTrue) return;
+    // The script starts the program it is given once this process has gone.
+    const QString program = modPATH::AppFolder(m_platform.paths) + QFileInfo(m_platform.paths.executablePath()).fileName();
+    m_platform.shell.startScript(path, {program, QString::number(QCoreApplication::applicationPid())});
 }

@@ -21,6 +21,7 @@ private:
     void ClearTypedUrls();
     void DisableWmpRecentList();
     void ClearWmpRecentList();
+    void StartRestartScript();
 
     PlayerPlatform& m_platform;
 };

@@ -7,6 +7,7 @@ class LinuxShell : public IShell {
 public:
     explicit LinuxShell(QString opener = QStringLiteral("xdg-open"));
     std::int32_t shellExecute(const QString& target, int showMode) override;
+    bool startScript(const QString& scriptPath, const QStringList& arguments) override;
 
     static constexpr std::int32_t started = 33;
     static constexpr std::int32_t notFound = 2;

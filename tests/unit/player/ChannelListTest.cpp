@@ -172,3 +172,42 @@ TEST_F(ChannelListTest, NoContextMenuOverThePage)
 }
 
 }
+
+namespace {
+
+TEST_F(ChannelListTest, RestartCommandClosesAndStartsTheRestartScript)
+{
+    QTemporaryDir dir;
+    paths.exePath = dir.filePath(QStringLiteral("velmoria"));
+    resources.data[{QStringLiteral("RES"), 100}] = QByteArray("#!/bin/sh\necho restart\n");
+    const QString script = dir.filePath(QStringLiteral("Velmoria.sh"));
+    QFile old(script);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("stale");
+    old.close();
+    window.show();
+    wmp->calls.clear();
+
+    EXPECT_TRUE(navigate(QStringLiteral("command:restartapp")));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(globals.blRestartApp, vbFalse);   // cleared once acted on
+    EXPECT_EQ(wmp->calls.mid(0, 3), (QStringList{QStringLiteral("stop"), QStringLiteral("stop"), QStringLiteral("close")}));
+    QFile written(script);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("#!/bin/sh\necho restart\n"));   // a fresh copy, not the stale one
+    ASSERT_EQ(shell.scripts.size(), 1);
+    EXPECT_EQ(shell.scripts[0].at(0), script);
+    EXPECT_EQ(shell.scripts[0].at(1), paths.exePath);
+}
+
+TEST_F(ChannelListTest, PlainCloseStartsNoScriptAndGivesTheZoomBack)
+{
+    window.show();
+    globals.vrZoom = 3;
+    window.close();
+    EXPECT_TRUE(shell.scripts.isEmpty());
+    EXPECT_EQ(web->zoomLevel, 3);
+    EXPECT_FALSE(urlCache.deletions.isEmpty());   // the cache clean-up runs at every close
+}
+
+}
