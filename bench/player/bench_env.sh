@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared pieces of the player benchmarks: sourced, not run. A private test world on a
 # spare port, and a private PulseAudio server with one null sink ("bench", monitor
 # "bench.monitor") kept running at low latency by a silent stream.
@@ -29,7 +30,7 @@ bench_spare_port() {
 # bench_start_world <state dir> <port>: fixed titles, so both players hear the same.
 bench_start_world() {
   bench_world_dir=$1
-  VELMORIA_WORLD_TITLES=static bash "$root/listserver/listserver.sh" start "$1" "$2" >/dev/null
+  VELMORIA_WORLD_TITLES=static bash "${root:?}/listserver/listserver.sh" start "$1" "$2" >/dev/null
 }
 
 # Starts the sound server and exports what its clients need to reach it.
@@ -54,9 +55,13 @@ bench_start_pulse() {
 }
 
 bench_cleanup() {
-  [ -n "$bench_silence_pid" ] && kill "$bench_silence_pid" 2>/dev/null || true
-  [ -n "$bench_pa_pid" ] && kill "$bench_pa_pid" 2>/dev/null || true
-  [ -n "$bench_pa_pid" ] && wait "$bench_pa_pid" 2>/dev/null || true
-  [ -n "$bench_world_dir" ] && bash "$root/listserver/listserver.sh" stop "$bench_world_dir" >/dev/null 2>&1 || true
-  [ -n "${bench_work:-}" ] && rm -rf "$bench_work"
+  if [ -n "$bench_silence_pid" ]; then kill "$bench_silence_pid" 2>/dev/null || true; fi
+  if [ -n "$bench_pa_pid" ]; then
+    kill "$bench_pa_pid" 2>/dev/null || true
+    wait "$bench_pa_pid" 2>/dev/null || true
+  fi
+  if [ -n "$bench_world_dir" ]; then
+    bash "${root:?}/listserver/listserver.sh" stop "$bench_world_dir" >/dev/null 2>&1 || true
+  fi
+  if [ -n "${bench_work:-}" ]; then rm -rf "$bench_work"; fi
 }

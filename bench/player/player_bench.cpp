@@ -5,7 +5,9 @@
 //                    rounds alternate, each heard on the monitor of the sink both play into.
 //   --cpu            CPU of the player's whole process tree (web engine helpers included)
 //                    while a radio channel plays with the window shown, against mpv alone
-//                    playing the same stream for the same time.
+//                    playing the same stream for the same time. For where the time goes
+//                    it also measures the window with nothing playing, and playing with
+//                    the information line held, then with the 50 ms tick held too.
 //
 // Run it with bench/player/run_player_bench.sh, which sets up the world, the sound
 // server and the display.
@@ -129,24 +131,26 @@ struct Player {
     void pressStop() { QTest::mouseClick(window().cmdStop, Qt::LeftButton, {}, QPoint(10, 10)); }
 };
 
-// One line of /proc/<pid>/stat, the parts the benchmark needs.
+// One line of a /proc/.../stat file, the parts the benchmark needs.
 struct ProcStat {
     pid_t pid;
     pid_t ppid;
     QString name;
-    long long ticks;   // user + system, own and of reaped children
+    long long ticks;          // user + system
+    long long reapedTicks;    // user + system of children that ended
 };
 
-std::vector<ProcStat> allProcesses()
+// Every process under /proc, or every thread of one process under /proc/<pid>/task.
+std::vector<ProcStat> readStats(const QString& folder)
 {
-    std::vector<ProcStat> procs;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::vector<ProcStat> stats;
+    const QStringList entries = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
         bool numeric = false;
         const pid_t pid = entry.toInt(&numeric);
         if (!numeric)
             continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        QFile stat(folder + QLatin1Char('/') + entry + QStringLiteral("/stat"));
         if (!stat.open(QIODevice::ReadOnly))
             continue;
         const QByteArray line = stat.readAll();
@@ -159,39 +163,30 @@ std::vector<ProcStat> allProcesses()
         // After the name: state ppid ... utime(11) stime(12) cutime(13) cstime(14), from 0.
         if (f.size() < 15)
             continue;
-        procs.push_back({pid, pid_t(f[1].toInt()), QString::fromUtf8(line.mid(open + 1, close - open - 1)),
-                         f[11].toLongLong() + f[12].toLongLong() + f[13].toLongLong() + f[14].toLongLong()});
+        stats.push_back({pid, pid_t(f[1].toInt()), QString::fromUtf8(line.mid(open + 1, close - open - 1)),
+                         f[11].toLongLong() + f[12].toLongLong(), f[13].toLongLong() + f[14].toLongLong()});
     }
-    return procs;
+    return stats;
 }
 
-// The pid of this process's child with that name, 0 when there is none.
-pid_t childNamed(const QString& name)
-{
-    for (const ProcStat& p : allProcesses())
-        if (p.ppid == getpid() && p.name == name)
-            return p.pid;
-    return 0;
-}
-
-// CPU ticks of a process and everything below it, by process name too.
+// CPU ticks of a process and everything below it, by process name, and the root's
+// threads by name.
 struct TreeSample {
     long long ticks = 0;
     int processes = 0;
     std::map<QString, long long> byName;
+    std::map<QString, long long> rootThreads;
 };
 
-TreeSample sampleTree(pid_t root, const std::vector<pid_t>& leaveOut)
+TreeSample sampleTree(pid_t root)
 {
     std::map<pid_t, ProcStat> procs;
-    for (const ProcStat& p : allProcesses())
+    for (const ProcStat& p : readStats(QStringLiteral("/proc")))
         procs.emplace(p.pid, p);
-    const auto leftOut = [&](pid_t pid) { return std::find(leaveOut.begin(), leaveOut.end(), pid) != leaveOut.end(); };
     TreeSample sample;
     for (const auto& [pid, p] : procs) {
-        // Walk up to the root; a process below one left out is left out too.
         bool inTree = false;
-        for (pid_t at = pid; at > 1 && !leftOut(at);) {
+        for (pid_t at = pid; at > 1;) {
             if (at == root) {
                 inTree = true;
                 break;
@@ -203,10 +198,14 @@ TreeSample sampleTree(pid_t root, const std::vector<pid_t>& leaveOut)
         }
         if (!inTree)
             continue;
-        sample.ticks += p.ticks;
+        // Children that end move their time into their parent's reaped time: counting
+        // both keeps the sum whole.
+        sample.ticks += p.ticks + p.reapedTicks;
         sample.processes += 1;
-        sample.byName[p.name] += p.ticks;
+        sample.byName[p.name] += p.ticks + p.reapedTicks;
     }
+    for (const ProcStat& t : readStats(QStringLiteral("/proc/%1/task").arg(root)))
+        sample.rootThreads[t.name] += t.ticks;
     return sample;
 }
 
@@ -214,42 +213,65 @@ struct CpuResult {
     double percent = 0;   // of one core
     int processes = 0;
     std::map<QString, double> byName;
+    std::vector<std::pair<double, QString>> busiestThreads;
 };
 
-// Runs the event loop for the given time and reports the CPU the tree used meanwhile.
-CpuResult measureTree(pid_t root, const std::vector<pid_t>& leaveOut, int seconds)
+std::map<QString, double> percentDelta(const std::map<QString, long long>& before,
+                                       const std::map<QString, long long>& after, double seconds)
 {
     const double tick = double(sysconf(_SC_CLK_TCK));
-    const TreeSample before = sampleTree(root, leaveOut);
+    std::map<QString, double> result;
+    for (const auto& [name, ticks] : after) {
+        const auto old = before.find(name);
+        result[name] = 100.0 * double(ticks - (old == before.end() ? 0 : old->second)) / tick / seconds;
+    }
+    return result;
+}
+
+// Lets the event loop run for the given time and reports the CPU the tree used meanwhile.
+CpuResult measureTree(pid_t root, int seconds)
+{
+    const TreeSample before = sampleTree(root);
     const std::int64_t t0 = benchNowNs();
     // Sleep in the event loop as the program would, without spinning.
     QEventLoop loop;
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
-    const TreeSample after = sampleTree(root, leaveOut);
+    const TreeSample after = sampleTree(root);
     const double wall = double(benchNowNs() - t0) / 1e9;
     CpuResult r;
-    r.percent = 100.0 * double(after.ticks - before.ticks) / tick / wall;
+    r.percent = 100.0 * double(after.ticks - before.ticks) / double(sysconf(_SC_CLK_TCK)) / wall;
     r.processes = after.processes;
-    for (const auto& [name, ticks] : after.byName) {
-        const auto old = before.byName.find(name);
-        r.byName[name] = 100.0 * double(ticks - (old == before.byName.end() ? 0 : old->second)) / tick / wall;
-    }
+    r.byName = percentDelta(before.byName, after.byName, wall);
+    for (const auto& [name, percent] : percentDelta(before.rootThreads, after.rootThreads, wall))
+        r.busiestThreads.emplace_back(percent, name);
+    std::sort(r.busiestThreads.rbegin(), r.busiestThreads.rend());
+    r.busiestThreads.resize(std::min<size_t>(r.busiestThreads.size(), 6));
     return r;
 }
 
-void printCpu(const char* who, const CpuResult& r)
+// One line the run script reads ("RESULT cpu <key> <percent>"), then where the time went.
+void printCpu(const char* key, const char* who, const CpuResult& r)
 {
-    std::printf("%-34s %6.1f %% of a core  (%d processes:", who, r.percent, r.processes);
+    std::printf("RESULT cpu %-11s %6.1f %% of a core: %s\n  %d processes:", key, r.percent, who, r.processes);
     for (const auto& [name, percent] : r.byName)
         std::printf(" %s %.1f", qPrintable(name), percent);
-    std::printf(")\n");
+    std::printf("\n  busiest threads of the first:");
+    for (const auto& [percent, name] : r.busiestThreads)
+        std::printf(" %s %.1f", qPrintable(name), percent);
+    std::printf("\n");
     std::fflush(stdout);
 }
 
-bool soundNow(const AudioMonitor& monitor)
+// Whether the sink plays sound now. The listener runs only for the question, so that
+// it costs nothing while CPU is measured.
+bool soundWithin(const QString& source, int threshold, int timeoutMs)
 {
-    return benchNowNs() - monitor.lastSoundNs() < 500000000LL;
+    AudioMonitor monitor(source, threshold);
+    if (!monitor.start())
+        return false;
+    monitor.arm();
+    return waitUntil([&] { return monitor.firstSoundSeen(); }, timeoutMs);
 }
 
 QStringList mpvArguments()
@@ -348,7 +370,13 @@ int clickLatency(Player& player, AudioMonitor& monitor, const QString& link, con
     return 0;
 }
 
-int cpuMpv(AudioMonitor& monitor, const QString& url, int seconds, int settleMs, double& percent)
+struct Listening {
+    QString source;
+    int threshold;
+    bool heard(int timeoutMs) const { return soundWithin(source, threshold, timeoutMs); }
+};
+
+int cpuMpv(const Listening& ear, const QString& url, int seconds, int settleMs, double& percent)
 {
     QProcess mpv;
     mpv.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -358,10 +386,10 @@ int cpuMpv(AudioMonitor& monitor, const QString& url, int seconds, int settleMs,
         std::fprintf(stderr, "cannot start mpv\n");
         return 1;
     }
-    const bool playing = waitUntil([&] { return soundNow(monitor); }, 15000);
+    const bool playing = ear.heard(15000);
     idle(settleMs);
-    const CpuResult r = measureTree(pid_t(mpv.processId()), {}, seconds);
-    const bool stillPlaying = soundNow(monitor);
+    const CpuResult r = measureTree(pid_t(mpv.processId()), seconds);
+    const bool stillPlaying = ear.heard(2000);
     mpv.terminate();
     if (!mpv.waitForFinished(3000)) {
         mpv.kill();
@@ -371,32 +399,42 @@ int cpuMpv(AudioMonitor& monitor, const QString& url, int seconds, int settleMs,
         std::printf("mpv did not play throughout (sound at start %d, at end %d)\n", playing, stillPlaying);
         return 1;
     }
-    printCpu("mpv alone", r);
+    printCpu("mpv", "mpv alone", r);
     percent = r.percent;
     return 0;
 }
 
-int cpuPlayer(Player& player, AudioMonitor& monitor, pid_t monitorPid, const QString& link, int seconds,
-              int settleMs, double& percent)
+int cpuPlayer(Player& player, const Listening& ear, const QString& link, int seconds, int settleMs, double& percent)
 {
     const std::optional<QPoint> at = player.linkCentre(link);
     if (!at) {
         std::fprintf(stderr, "no link \"%s\" in the channel list\n", qPrintable(link));
         return 1;
     }
+    // What the window costs with nothing playing: the list shown, no tick.
+    printCpu("idle", "velmoria tree, window shown, nothing playing", measureTree(getpid(), seconds));
     player.click(*at);
-    const bool playing = waitUntil([&] { return player.media().playState() == 3 && soundNow(monitor); }, 15000);
+    const bool playing = waitUntil([&] { return player.media().playState() == 3; }, 15000) && ear.heard(15000);
     idle(settleMs);
     const bool ticking = player.window().timDuration.isActive();
-    const CpuResult r = measureTree(getpid(), {monitorPid}, seconds);
-    const bool stillPlaying = soundNow(monitor) && player.media().playState() == 3;
+    const CpuResult r = measureTree(getpid(), seconds);
+    const bool stillPlaying = ear.heard(2000) && player.media().playState() == 3;
     if (!playing || !stillPlaying || !player.window().isVisible()) {
         std::printf("the player did not play throughout (sound at start %d, at end %d, window shown %d)\n", playing,
                     stillPlaying, player.window().isVisible());
         return 1;
     }
-    printCpu(ticking ? "velmoria tree (window, tick on)" : "velmoria tree (window, tick OFF)", r);
+    printCpu("playing", ticking ? "velmoria tree, window shown, radio playing" : "velmoria tree, radio playing, NO TICK", r);
     percent = r.percent;
+    // What of that the window's timers cost: the same with the information line held
+    // (it restarts the tick), then with the tick held too; the sound plays on.
+    frmMAIN& w = player.window();
+    w.timInfo.stop();
+    printCpu("tick-alone", "velmoria tree, information line held", measureTree(getpid(), seconds));
+    w.timDuration.stop();
+    printCpu("timers-held", "velmoria tree, tick and information line held", measureTree(getpid(), seconds));
+    w.timDuration.start();
+    w.timInfo.start();
     player.pressStop();
     return 0;
 }
@@ -430,21 +468,23 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s --click-latency|--cpu --url <stream the link plays> [--link text]\n", argv[0]);
         return 2;
     }
-
-    AudioMonitor monitor(args.value("source"), args.value("threshold").toInt());
-    if (!monitor.start()) {
-        std::fprintf(stderr, "cannot start parec\n");
-        return 1;
-    }
-    // The listener is part of the benchmark, not of the player: leave it out of the tree.
-    const pid_t monitorPid = childNamed(QStringLiteral("parec"));
-
+    const Listening ear{args.value("source"), args.value("threshold").toInt()};
     const int seconds = std::max(1, args.value("seconds").toInt());
     const int settleMs = std::max(0, args.value("settle").toInt());
-    double mpvPercent = 0;
+
     // mpv alone first, before the player and its web engine exist.
-    if (cpu && cpuMpv(monitor, url, seconds, settleMs, mpvPercent) != 0)
+    double mpvPercent = 0;
+    if (cpu && cpuMpv(ear, url, seconds, settleMs, mpvPercent) != 0)
         return 1;
+
+    std::unique_ptr<AudioMonitor> monitor;
+    if (latency) {
+        monitor = std::make_unique<AudioMonitor>(ear.source, ear.threshold);
+        if (!monitor->start()) {
+            std::fprintf(stderr, "cannot start parec\n");
+            return 1;
+        }
+    }
 
     Player player;
     if (player.status) {
@@ -459,12 +499,12 @@ int main(int argc, char** argv)
     idle(1500);
 
     if (latency)
-        return clickLatency(player, monitor, args.value("link"), url, std::max(1, args.value("reps").toInt()));
+        return clickLatency(player, *monitor, args.value("link"), url, std::max(1, args.value("reps").toInt()));
 
     double oursPercent = 0;
-    if (cpuPlayer(player, monitor, monitorPid, args.value("link"), seconds, settleMs, oursPercent) != 0)
+    if (cpuPlayer(player, ear, args.value("link"), seconds, settleMs, oursPercent) != 0)
         return 1;
-    std::printf("RESULT cpu velmoria %.1f %%  mpv %.1f %%  over %d s\n", oursPercent, mpvPercent, seconds);
-    std::printf("RESULT cpu ratio velmoria/mpv %.2f\n", mpvPercent > 0 ? oursPercent / mpvPercent : 0.0);
+    std::printf("RESULT cpu ratio velmoria/mpv %.2f (over %d s each)\n", mpvPercent > 0 ? oursPercent / mpvPercent : 0.0,
+                seconds);
     return 0;
 }

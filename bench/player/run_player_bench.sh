@@ -55,19 +55,23 @@ run() {
 }
 
 echo "== click on a stream link to first audio ($rounds rounds each)"
-run latency --click-latency --reps "$rounds"
+failed=0
+run latency --click-latency --reps "$rounds" || failed=1
 echo "== CPU while the radio plays, window shown ($seconds s each)"
-run cpu --cpu --seconds "$seconds"
+run cpu --cpu --seconds "$seconds" || failed=1
 
-value() { grep "^RESULT $1" "$bench_work/$2.out" | sed -E "s/.*$3.*/\\1/"; }
+value() { { grep "^RESULT $1" "$bench_work/$2.out" || echo "RESULT $1 -"; } | sed -E "s/.*$3.*/\\1/; s/^RESULT .*/-/"; }
 ours_ms=$(value "click-to-audio velmoria" latency 'median +([0-9.]+) ms')
 mpv_ms=$(value "click-to-audio mpv" latency 'median +([0-9.]+) ms')
 lat_ratio=$(value "click-to-audio ratio" latency 'mpv ([0-9.]+)')
-ours_cpu=$(value "cpu velmoria" cpu 'velmoria ([0-9.]+) %')
-mpv_cpu=$(value "cpu velmoria" cpu 'mpv ([0-9.]+) %')
+cpu() { value "cpu $1 " cpu "cpu $1 +([0-9.]+) %"; }
 cpu_ratio=$(value "cpu ratio" cpu 'mpv ([0-9.]+)')
 
 echo
-printf '%-40s %12s %12s %8s\n' "measure" "velmoria" "mpv" "ratio"
-printf '%-40s %9s ms %9s ms %8s\n' "click to first audio (median)" "$ours_ms" "$mpv_ms" "$lat_ratio"
-printf '%-40s %10s %% %10s %% %8s\n' "CPU while playing, % of one core" "$ours_cpu" "$mpv_cpu" "$cpu_ratio"
+printf '%-44s %10s %10s %7s\n' "measure" "velmoria" "mpv" "ratio"
+printf '%-44s %7s ms %7s ms %7s\n' "click on a stream link to first audio, median" "$ours_ms" "$mpv_ms" "$lat_ratio"
+printf '%-44s %8s %% %8s %% %7s\n' "CPU while a radio plays (% of one core)" "$(cpu playing)" "$(cpu mpv)" "$cpu_ratio"
+printf '%-44s %8s %%\n' "  the same, information line held" "$(cpu tick-alone)"
+printf '%-44s %8s %%\n' "  the same, tick held too" "$(cpu timers-held)"
+printf '%-44s %8s %%\n' "  window shown, nothing playing" "$(cpu idle)"
+exit $failed
