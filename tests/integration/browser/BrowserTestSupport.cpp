@@ -88,15 +88,14 @@ QWidget* BrowserTest::mouseTarget() const
     return view()->focusProxy() ? view()->focusProxy() : view();
 }
 
-void BrowserTest::clickAt(const QPoint& p, Qt::MouseButton button)
+bool BrowserTest::clickUntil(const QPoint& p, const std::function<bool()>& answered, Qt::MouseButton button)
 {
-    // The page takes input only once its first frame is up: hover until it answers.
-    const int hovers = sink.count(QStringLiteral("MouseOver"));
-    for (int i = 0; i < 20 && sink.count(QStringLiteral("MouseOver")) == hovers; ++i) {
-        QTest::mouseMove(mouseTarget(), i % 2 ? p : p + QPoint(1, 1));
-        waitUntil([&] { return sink.count(QStringLiteral("MouseOver")) > hovers; }, 150);
+    for (int i = 0; i < 10; ++i) {
+        QTest::mouseMove(mouseTarget(), p);
+        QTest::mouseClick(mouseTarget(), button, {}, p);
+        if (waitUntil(answered, 1000)) return true;
     }
-    QTest::mouseClick(mouseTarget(), button, {}, p);
+    return false;
 }
 
 std::optional<int> BrowserTest::linksLength()

@@ -83,7 +83,9 @@ protected:
     QVariant evaluate(const QString& script);
     // Centre of the element with that id, in view coordinates.
     QPoint centreOf(const QString& id);
-    void clickAt(const QPoint& p, Qt::MouseButton button = Qt::LeftButton);
+    // Clicks there until the page answers (a page takes input only a moment after it has
+    // loaded, a frame a moment after its parent); false when it never does.
+    bool clickUntil(const QPoint& p, const std::function<bool()>& answered, Qt::MouseButton button = Qt::LeftButton);
     // The widget that receives the view's mouse input.
     QWidget* mouseTarget() const;
     std::optional<int> linksLength();

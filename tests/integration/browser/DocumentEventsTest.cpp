@@ -26,8 +26,9 @@ TEST_P(ContextMenuTest, MenuOpensOnlyWhenTheHandlerAllowsIt)
     server->setPage("/page.htm", page);
     ASSERT_TRUE(load(server->url(QStringLiteral("/page.htm"))));
 
-    clickAt(centreOf(QStringLiteral("para")), Qt::RightButton);
-    ASSERT_TRUE(waitUntil([&] { return sink.count(QStringLiteral("ContextMenu")) == 1; }, 5000));
+    ASSERT_TRUE(clickUntil(centreOf(QStringLiteral("para")), [&] { return sink.count(QStringLiteral("ContextMenu")) > 0; },
+                           Qt::RightButton));
+    EXPECT_EQ(sink.count(QStringLiteral("ContextMenu")), 1);
     const bool opened = waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 1000);
     EXPECT_EQ(opened, allow);
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
@@ -42,8 +43,13 @@ TEST_F(DocumentEventsTest, PointerOverThePageRaisesMouseOver)
     settle(300);
     EXPECT_EQ(sink.count(QStringLiteral("MouseOver")), 0);
 
-    QTest::mouseMove(mouseTarget(), centreOf(QStringLiteral("para")));
-    ASSERT_TRUE(waitUntil([&] { return sink.count(QStringLiteral("MouseOver")) >= 1; }, 5000));
+    // The page follows the pointer only a moment after it has loaded: move until it does.
+    const QPoint para = centreOf(QStringLiteral("para"));
+    for (int i = 0; i < 10 && sink.count(QStringLiteral("MouseOver")) == 0; ++i) {
+        QTest::mouseMove(mouseTarget(), para + QPoint(i % 2, 0));
+        waitUntil([&] { return sink.count(QStringLiteral("MouseOver")) > 0; }, 500);
+    }
+    ASSERT_GE(sink.count(QStringLiteral("MouseOver")), 1);
     const int first = sink.count(QStringLiteral("MouseOver"));
     settle(300);
     QTest::mouseMove(mouseTarget(), centreOf(QStringLiteral("link")));

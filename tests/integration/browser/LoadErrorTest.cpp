@@ -52,8 +52,7 @@ TEST_F(LoadErrorTest, StopAndOwnCancelsRaiseNoNavigateError)
     server->setAnswer("/slow", TinyHttpServer::Answer{200, "text/html", {}, {}, true});
     ASSERT_TRUE(load(server->url(QStringLiteral("/list.htm"))));
 
-    clickAt(centreOf(QStringLiteral("s")));
-    ASSERT_TRUE(waitUntil([&] { return sink.count(QStringLiteral("Before ")) == 2; }, 5000));
+    ASSERT_TRUE(clickUntil(centreOf(QStringLiteral("s")), [&] { return sink.count(QStringLiteral("Before ")) == 2; }));
     browser->Navigate(QStringLiteral("stream:y"), 14);
     ASSERT_TRUE(waitUntil([&] { return sink.count(QStringLiteral("Before ")) == 3; }, 5000));
     browser->Navigate(server->url(QStringLiteral("/slow")), 14);

@@ -31,8 +31,8 @@ TEST_P(LinkClickTest, RealClickRaisesBeforeNavigateAndCancelKeepsThePage)
     EXPECT_EQ(linksLength(), 5);
     sink.events.clear();
 
-    clickAt(centreOf(QString::fromLatin1(GetParam().id)));
-    ASSERT_TRUE(waitUntil([&] { return sink.count(QStringLiteral("Before ")) == 1; }, 5000));
+    ASSERT_TRUE(clickUntil(centreOf(QString::fromLatin1(GetParam().id)),
+                           [&] { return sink.count(QStringLiteral("Before ")) > 0; }));
     settle();
 
     EXPECT_EQ(sink.navigation(), QStringList{QStringLiteral("Before ") + QString::fromLatin1(GetParam().address)});
@@ -54,7 +54,7 @@ TEST_F(NavigationTest, OrdinaryLinkIsFollowedWithCompleteEventsInOrder)
     ASSERT_TRUE(load(server->url(QStringLiteral("/list.htm"))));
     sink.events.clear();
 
-    clickAt(centreOf(QStringLiteral("plain")));
+    ASSERT_TRUE(clickUntil(centreOf(QStringLiteral("plain")), [&] { return sink.count(QStringLiteral("Before ")) > 0; }));
     const QString other = server->url(QStringLiteral("/other.htm"));
     ASSERT_TRUE(waitUntil([&] { return sink.count(QStringLiteral("Document ")) == 1; }, 10000));
     EXPECT_EQ(sink.navigation(), (QStringList{QStringLiteral("Before ") + other, QStringLiteral("Complete2 ") + other,
@@ -104,8 +104,7 @@ TEST_F(NavigationTest, BrowserDestroyedByItsOwnHandlerDoesNotCrash)
     ASSERT_TRUE(load(server->url(QStringLiteral("/list.htm"))));
     browser->setEventSink(&closing);
 
-    clickAt(centreOf(QStringLiteral("command")));
-    ASSERT_TRUE(waitUntil([&] { return !browser; }, 5000));
+    ASSERT_TRUE(clickUntil(centreOf(QStringLiteral("command")), [&] { return !browser; }));
     settle();
     EXPECT_EQ(closing.navigation(), QStringList{QStringLiteral("Before command:setproxy")});
 }
@@ -128,13 +127,9 @@ TEST_F(NavigationTest, FramesRaiseBeforeNavigateOnlyForTheLinkSchemes)
         "(function(){var b=document.getElementById('frame').contentDocument.getElementById('inner')"
         ".getBoundingClientRect();return [b.left+b.width/2,b.top+b.height/2];})()")).toList();
     ASSERT_EQ(r.size(), 2);
-    // A frame may take input a little after its parent does: click again until it answers.
-    const QPoint link(qRound(r[0].toDouble()), qRound(r[1].toDouble()));
-    for (int i = 0; i < 10 && sink.count(QStringLiteral("Before stream:")) == 0; ++i) {
-        clickAt(link);
-        waitUntil([&] { return sink.count(QStringLiteral("Before stream:")) > 0; }, 500);
-    }
-    ASSERT_EQ(sink.count(QStringLiteral("Before stream:")), 1) << sink.events.join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(clickUntil(QPoint(qRound(r[0].toDouble()), qRound(r[1].toDouble())),
+                           [&] { return sink.count(QStringLiteral("Before stream:")) > 0; }));
+    ASSERT_EQ(sink.count(QStringLiteral("Before stream:")), 1);
     settle();
     EXPECT_EQ(sink.navigation().last(), QStringLiteral("Before stream:Framed"));
     EXPECT_EQ(browser->LocationURL(), outer);

@@ -77,8 +77,7 @@ TEST_F(ResSchemeTest, LinksOfALibraryPageAreInterceptedToo)
 {
     ASSERT_TRUE(load(QStringLiteral("res://") + libraryFolder() + QStringLiteral("velmoria.rcc/empty.htm")));
     evaluate(QStringLiteral("document.links[0].id='link'"));
-    clickAt(centreOf(QStringLiteral("link")));
-    ASSERT_TRUE(waitUntil([&] { return sink.count(QStringLiteral("Before stream:")) == 1; }, 5000));
+    ASSERT_TRUE(clickUntil(centreOf(QStringLiteral("link")), [&] { return sink.count(QStringLiteral("Before stream:")) > 0; }));
     EXPECT_TRUE(sink.events.contains(QStringLiteral("Before stream:Library%20Radio")));
     EXPECT_EQ(activeElementText(), QStringLiteral("Library - Radio"));
 }
