@@ -23,6 +23,7 @@ enum ObservedProperty : std::uint64_t {
     Seekable,
     PausedForCache,
     Metadata,
+    VoConfigured,
 };
 
 QString formatSeconds(double s)
@@ -121,6 +122,8 @@ MediaPlayerControl* MediaPlayerControl::create(QWidget* parent)
         ok = ok && mpv_observe_property(mpv, Seekable, "seekable", MPV_FORMAT_FLAG) >= 0;
         ok = ok && mpv_observe_property(mpv, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG) >= 0;
         ok = ok && mpv_observe_property(mpv, Metadata, "metadata", MPV_FORMAT_NODE) >= 0;
+        // Only to draw black when the video output goes away; playback works without it.
+        mpv_observe_property(mpv, VoConfigured, "vo-configured", MPV_FORMAT_FLAG);
         double volume = 100;
         ok = ok && mpv_get_property(mpv, "volume", MPV_FORMAT_DOUBLE, &volume) >= 0;
         if (qEnvironmentVariableIsSet("VELMORIA_MPV_LOG"))
@@ -282,6 +285,10 @@ void MediaPlayerControl::handleEvent(const mpv_event& event)
         break;
     }
     case MPV_EVENT_PROPERTY_CHANGE:
+        if (event.reply_userdata == VoConfigured) {
+            if (VideoWidget* video = m_area ? m_area->video() : nullptr) video->blank();
+            break;
+        }
         if (event.data && m_playingEntry >= 0)
             handleProperty(*static_cast<const mpv_event_property*>(event.data));
         break;
@@ -486,6 +493,7 @@ bool MediaPlayerControl::stop()
         m_playingEntry = -1;
         m_timePos = 0;
         const bool ok = runCommand({"stop"});
+        if (VideoWidget* video = m_area ? m_area->video() : nullptr) video->blank();
         m_machine.stopped();
         return ok;
     } catch (...) {

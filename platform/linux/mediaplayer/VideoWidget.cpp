@@ -99,7 +99,10 @@ void VideoWidget::releaseRenderer()
 void VideoWidget::paintGL()
 {
     try {
-        if (!m_render) {
+        // Without a configured video output (stopped, or a radio stream) the core would
+        // leave the last picture standing.
+        int configured = 0;
+        if (!m_render || mpv_get_property(m_mpv, "vo-configured", MPV_FORMAT_FLAG, &configured) < 0 || !configured) {
             clearToBlack();
             return;
         }
@@ -166,4 +169,9 @@ void VideoWidget::keyPressEvent(QKeyEvent* event)
         emit escapePressed();
     else
         QOpenGLWidget::keyPressEvent(event);
+}
+
+void VideoWidget::blank()
+{
+    update();
 }

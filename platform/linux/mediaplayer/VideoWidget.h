@@ -12,6 +12,9 @@ public:
     ~VideoWidget() override;
 
     bool hasRenderer() const { return m_render != nullptr; }
+    // Draws again: black while the core has no video output, so a radio stream after a
+    // TV channel does not keep the channel's last picture.
+    void blank();
 
 signals:
     // Positions in 1/1440 inch; buttons 1 left, 2 right, 4 middle; shift 1, ctrl 2, alt 4.
