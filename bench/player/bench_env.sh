@@ -55,7 +55,11 @@ bench_start_pulse() {
 }
 
 bench_cleanup() {
-  if [ -n "$bench_silence_pid" ]; then kill "$bench_silence_pid" 2>/dev/null || true; fi
+  # The silent stream goes first, so that it does not see its server vanish.
+  if [ -n "$bench_silence_pid" ]; then
+    kill "$bench_silence_pid" 2>/dev/null || true
+    wait "$bench_silence_pid" 2>/dev/null || true
+  fi
   if [ -n "$bench_pa_pid" ]; then
     kill "$bench_pa_pid" 2>/dev/null || true
     wait "$bench_pa_pid" 2>/dev/null || true
