@@ -1,6 +1,7 @@
 #include "BrowserTestSupport.h"
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -88,10 +89,18 @@ QWidget* BrowserTest::mouseTarget() const
     return view()->focusProxy() ? view()->focusProxy() : view();
 }
 
+void BrowserTest::hover(const QPoint& p)
+{
+    QWidget* target = mouseTarget();
+    QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(target->mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+}
+
 bool BrowserTest::clickUntil(const QPoint& p, const std::function<bool()>& answered, Qt::MouseButton button)
 {
     for (int i = 0; i < 10; ++i) {
-        QTest::mouseMove(mouseTarget(), p);
+        hover(p);
         QTest::mouseClick(mouseTarget(), button, {}, p);
         if (waitUntil(answered, 1000)) return true;
     }

@@ -86,6 +86,9 @@ protected:
     // Clicks there until the page answers (a page takes input only a moment after it has
     // loaded, a frame a moment after its parent); false when it never does.
     bool clickUntil(const QPoint& p, const std::function<bool()>& answered, Qt::MouseButton button = Qt::LeftButton);
+    // Moves the pointer over that point of the page, by event: the real pointer of a
+    // shared display may lie over another window.
+    void hover(const QPoint& p);
     // The widget that receives the view's mouse input.
     QWidget* mouseTarget() const;
     std::optional<int> linksLength();

@@ -46,13 +46,13 @@ TEST_F(DocumentEventsTest, PointerOverThePageRaisesMouseOver)
     // The page follows the pointer only a moment after it has loaded: move until it does.
     const QPoint para = centreOf(QStringLiteral("para"));
     for (int i = 0; i < 10 && sink.count(QStringLiteral("MouseOver")) == 0; ++i) {
-        QTest::mouseMove(mouseTarget(), para + QPoint(i % 2, 0));
+        hover(para + QPoint(i % 2, 0));
         waitUntil([&] { return sink.count(QStringLiteral("MouseOver")) > 0; }, 500);
     }
     ASSERT_GE(sink.count(QStringLiteral("MouseOver")), 1);
     const int first = sink.count(QStringLiteral("MouseOver"));
     settle(300);
-    QTest::mouseMove(mouseTarget(), centreOf(QStringLiteral("link")));
+    hover(centreOf(QStringLiteral("link")));
     EXPECT_TRUE(waitUntil([&] { return sink.count(QStringLiteral("MouseOver")) > first; }, 5000));
 }
 
