@@ -27,6 +27,7 @@ unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy
 
 bench_work=$(mktemp -d /tmp/velmoria-player-bench.XXXXXX)
 trap bench_cleanup EXIT
+trap "exit 130" INT TERM
 
 port=$(bench_spare_port "${VELMORIA_BENCH_PORT:-18481}")
 bench_start_world "$bench_work/world" "$port"
