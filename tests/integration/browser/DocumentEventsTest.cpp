@@ -5,9 +5,7 @@
 
 namespace {
 class DocumentEventsTest : public BrowserTest {};
-}
 
-namespace {
 const QByteArray page =
     "<html><head><title>Start</title></head><body style='margin:0'>"
     "<p id='para' style='height:100px'>Some text</p>"

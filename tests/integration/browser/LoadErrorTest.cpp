@@ -4,9 +4,7 @@
 
 namespace {
 class LoadErrorTest : public BrowserTest {};
-}
 
-namespace {
 // A loopback port on which nothing listens.
 quint16 closedPort()
 {

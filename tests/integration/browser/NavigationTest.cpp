@@ -2,9 +2,7 @@
 
 namespace {
 class NavigationTest : public BrowserTest {};
-}
 
-namespace {
 const QByteArray listPage =
     "<html><body>"
     "<a id='spaced' href='stream:Serbia Radio'>Serbia - Radio Beograd</a><br>"

@@ -5,9 +5,7 @@
 
 namespace {
 class ResSchemeTest : public BrowserTest {};
-}
 
-namespace {
 struct AddressCase {
     const char* address;
     const char* libraryFile;   // nullptr: refused
