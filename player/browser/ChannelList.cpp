@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QUrl>
 
 namespace {
 const QString kCommand = QStringLiteral("command:");
@@ -102,8 +103,9 @@ void ChannelList::NavigateError(const QString& url, int)
     m_w.wmpKLX->stop();
     m_w.wmpKLX->close();
     const QString errorPage = modIE::ResourcePage(m_w.platform().paths, QStringLiteral("error.htm"));
-    // The error page itself failing would otherwise bring us back here for ever.
-    if (url == errorPage) return;
+    // The error page itself failing would otherwise bring us back here for ever. The
+    // browser reports addresses encoded, so both sides are compared that way.
+    if (QUrl(url).toString(QUrl::FullyEncoded) == QUrl(errorPage).toString(QUrl::FullyEncoded)) return;
     m_w.webMenu->Navigate(errorPage, modIE::kNavigateFlags);
 }
 

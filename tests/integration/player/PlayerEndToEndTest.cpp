@@ -38,7 +38,10 @@ bool waitUntil(const std::function<bool()>& done, int ms)
     timer.start();
     while (!done()) {
         if (timer.elapsed() > ms) return false;
-        QTest::qWait(50);
+        // A plain event loop: the test library's own wait slows the web engine down a lot.
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return true;
 }
@@ -206,7 +209,7 @@ TEST_F(PlayerEndToEnd, UnknownCommandOnlyStopsThePlayer)
     ASSERT_TRUE(player->clickLink(QStringLiteral("Odd case")));
     EXPECT_TRUE(waitUntil([] { return player->media().playState() == 1; }, 5000));
     ASSERT_TRUE(player->clickLink(QStringLiteral("Bogus")));
-    QTest::qWait(1500);
+    waitUntil([] { return false; }, 1500);
     EXPECT_EQ(listRequests(), before);
     EXPECT_TRUE(w().webMenu->LocationURL().endsWith(QStringLiteral("/streams/streamlist11.htm")));
 }
@@ -219,7 +222,7 @@ TEST_F(PlayerEndToEnd, UnreachableListServerShowsTheErrorPage)
         << w().webMenu->LocationURL().toStdString();
     EXPECT_EQ(player->media().playState() == 3, false);
     // The error page stays; no loop of reloads.
-    QTest::qWait(1500);
+    waitUntil([] { return false; }, 1500);
     EXPECT_TRUE(w().webMenu->LocationURL().endsWith(QStringLiteral(".rcc/error.htm")));
     EXPECT_TRUE(w().isVisible());
 }

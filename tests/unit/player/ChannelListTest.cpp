@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace {
 
@@ -208,6 +209,19 @@ TEST_F(ChannelListTest, PlainCloseStartsNoScriptAndGivesTheZoomBack)
     EXPECT_TRUE(shell.scripts.isEmpty());
     EXPECT_EQ(web->zoomLevel, 3);
     EXPECT_FALSE(urlCache.deletions.isEmpty());   // the cache clean-up runs at every close
+}
+
+}
+
+namespace {
+
+TEST_F(ChannelListTest, ErrorPageInAFolderWithBlanksIsRecognisedEncoded)
+{
+    paths.exePath = QStringLiteral("/opt/my player/velmoria");
+    const QString errorPage = page("error.htm");
+    web->navigations.clear();
+    window.channelList.NavigateError(QUrl(errorPage).toString(QUrl::FullyEncoded), -102);
+    EXPECT_TRUE(web->navigations.isEmpty());
 }
 
 }
