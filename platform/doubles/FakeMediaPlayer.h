@@ -55,6 +55,20 @@ public:
     }
     int count(const QString& call) const { return calls.count(call); }
 
+private:
+    bool stopped()
+    {
+        if (failing)
+            return false;
+        if (state != 1)
+            statusText = stoppedStatus;
+        state = 1;
+        position = 0;
+        return true;
+    }
+
+public:
+
     QWidget* widget() override
     {
         if (!m_widget)
@@ -77,23 +91,13 @@ public:
     bool stop() override
     {
         calls << QStringLiteral("stop");
-        if (failing)
-            return false;
-        if (state != 1)
-            statusText = stoppedStatus;
-        state = 1;
-        position = 0;
-        return true;
+        return stopped();
     }
     bool close() override
     {
         calls << QStringLiteral("close");
-        if (failing)
+        if (!stopped())
             return false;
-        if (state != 1)
-            statusText = stoppedStatus;
-        state = 1;
-        position = 0;
         currentMedia = false;
         return true;
     }

@@ -10,14 +10,8 @@
 
 namespace {
 
-class ChannelListTest : public PlayerFixture {
+class ChannelListTest : public WindowFixture {
 protected:
-    ChannelListTest() : window(platform, globals)
-    {
-        window.Load();
-        wmp = media.last;
-        web = browsers.made.at(0);
-    }
     bool navigate(const QString& url)
     {
         bool cancel = false;
@@ -25,10 +19,6 @@ protected:
         return cancel;
     }
     QString page(const char* name) { return modIE::ResourcePage(paths, QString::fromLatin1(name)); }
-
-    frmMAIN window;
-    FakeMediaPlayer* wmp = nullptr;
-    FakeWebBrowser* web = nullptr;
 };
 
 struct AddressCase {

@@ -9,20 +9,10 @@
 
 namespace {
 
-class PlaybackTest : public PlayerFixture {
+class PlaybackTest : public WindowFixture {
 protected:
-    PlaybackTest() : window(platform, globals)
-    {
-        window.Load();
-        wmp = media.last;
-        web = browsers.made.at(0);
-    }
     QString status() const { return window.lblStatus->text(); }
     QString streamFolder() const { return modIE::ListServerAddress() + QStringLiteral("/streams/"); }
-
-    frmMAIN window;
-    FakeMediaPlayer* wmp = nullptr;
-    FakeWebBrowser* web = nullptr;
 };
 
 TEST_F(PlaybackTest, LoadSetsThePlayerUpAndStartsTheListTimer)

@@ -14,6 +14,7 @@
 #include "FakeUrlCache.h"
 #include "FakeWebBrowser.h"
 #include "PlayerPlatform.h"
+#include "frmMAIN.h"
 
 #include <QList>
 #include <gtest/gtest.h>
@@ -73,4 +74,19 @@ protected:
     FakeFirewallPolicy firewall;
     PlayerPlatform platform{registry, paths, shell, versions, instance, box, resources, media, browsers, urlCache, firewall};
     AppGlobals globals;
+};
+
+// The main window, loaded, over the doubles; the channel browser and player at hand.
+class WindowFixture : public PlayerFixture {
+protected:
+    WindowFixture() : window(platform, globals)
+    {
+        window.Load();
+        wmp = media.last;
+        web = browsers.made.at(0);
+    }
+
+    frmMAIN window;
+    FakeMediaPlayer* wmp = nullptr;
+    FakeWebBrowser* web = nullptr;
 };
