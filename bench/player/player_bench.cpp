@@ -122,10 +122,13 @@ struct Player {
         return QPoint(qRound(xy[0].toDouble() * zoom), qRound(xy[1].toDouble() * zoom));
     }
 
+    // The pointer rests over the link before the button goes down, as a person's does.
+    void hover(QPoint at) { QTest::mouseMove(mouseTarget(), at); }
+    void press(QPoint at) { QTest::mouseClick(mouseTarget(), Qt::LeftButton, {}, at); }
     void click(QPoint at)
     {
-        QTest::mouseMove(mouseTarget(), at);
-        QTest::mouseClick(mouseTarget(), Qt::LeftButton, {}, at);
+        hover(at);
+        press(at);
     }
 
     void pressStop() { QTest::mouseClick(window().cmdStop, Qt::LeftButton, {}, QPoint(10, 10)); }
@@ -296,25 +299,35 @@ int clickLatency(Player& player, AudioMonitor& monitor, const QString& link, con
         std::function<bool()> prepare;   // not timed: finding where to click
         std::function<void()> act;       // timed from just before this
         std::function<void()> stop;
+        std::function<bool()> taken;     // the player has the address (where it can tell)
         std::vector<double> ms;
+        std::vector<double> takenMs;
         int failures = 0;
     };
     QPoint at;
+    QString urlBefore;
+    int stateBefore = 0;
     Side sides[2] = {
         {"velmoria",
          [&] {
              const std::optional<QPoint> centre = player.linkCentre(link);
-             if (centre)
-                 at = *centre;
-             return centre.has_value();
+             if (!centre)
+                 return false;
+             at = *centre;
+             player.hover(at);
+             idle(100);
+             urlBefore = player.media().URL();
+             stateBefore = player.media().playState();
+             return true;
          },
-         [&] { player.click(at); },
+         [&] { player.press(at); },
          [&] {
              player.pressStop();
              waitUntil([&] { return player.media().playState() == 1; }, 5000);
          },
-         {}, 0},
-        {"mpv", [] { return true; }, [&] { mpv.loadfile(url); }, [&] { mpv.stop(); }, {}, 0},
+         [&] { return player.media().URL() != urlBefore || player.media().playState() != stateBefore; },
+         {}, {}, 0},
+        {"mpv", [] { return true; }, [&] { mpv.loadfile(url); }, [&] { mpv.stop(); }, {}, {}, {}, 0},
     };
 
     auto measure = [&](Side& s) {
@@ -327,12 +340,23 @@ int clickLatency(Player& player, AudioMonitor& monitor, const QString& link, con
         monitor.arm();
         const std::int64_t t0 = benchNowNs();
         s.act();
-        if (waitUntil([&] { return monitor.firstSoundSeen(); }, 15000)) {
+        std::int64_t takenNs = 0;
+        const bool heard = waitUntil([&] {
+            if (!takenNs && s.taken && s.taken())
+                takenNs = benchNowNs();
+            return monitor.firstSoundSeen();
+        }, 15000);
+        if (heard) {
             const double ms = double(monitor.firstSoundNs() - t0) / 1e6;
             s.ms.push_back(ms);
+            if (takenNs)
+                s.takenMs.push_back(double(takenNs - t0) / 1e6);
             // Both sides on CLOCK_MONOTONIC, in ms.
-            std::printf("  %-9s action %.1f  first sound %.1f  => %7.1f ms\n", s.name, double(t0) / 1e6,
+            std::printf("  %-9s action %.1f  first sound %.1f  => %7.1f ms", s.name, double(t0) / 1e6,
                         double(monitor.firstSoundNs()) / 1e6, ms);
+            if (takenNs)
+                std::printf("  (address taken after %.1f ms)", double(takenNs - t0) / 1e6);
+            std::printf("\n");
         } else {
             ++s.failures;
             std::printf("  %-9s no sound within 15 s\n", s.name);
@@ -348,6 +372,7 @@ int clickLatency(Player& player, AudioMonitor& monitor, const QString& link, con
     for (Side& s : sides) {
         measure(s);
         s.ms.clear();
+        s.takenMs.clear();
         s.failures = 0;
     }
     for (int rep = 0; rep < reps; ++rep) {
@@ -366,6 +391,9 @@ int clickLatency(Player& player, AudioMonitor& monitor, const QString& link, con
                 qPrintable(list(sides[0].ms)), sides[0].failures);
     std::printf("RESULT click-to-audio mpv      median %7.1f ms  [%s]  failures %d\n", mpvMedian,
                 qPrintable(list(sides[1].ms)), sides[1].failures);
+    if (!sides[0].takenMs.empty())
+        std::printf("RESULT click-to-address velmoria median %7.1f ms  [%s]\n", median(sides[0].takenMs),
+                    qPrintable(list(sides[0].takenMs)));
     std::printf("RESULT click-to-audio ratio velmoria/mpv %.2f\n", oursMedian / mpvMedian);
     return 0;
 }

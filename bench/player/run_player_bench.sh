@@ -65,12 +65,14 @@ value() { { grep "^RESULT $1" "$bench_work/$2.out" || echo "RESULT $1 -"; } | se
 ours_ms=$(value "click-to-audio velmoria" latency 'median +([0-9.]+) ms')
 mpv_ms=$(value "click-to-audio mpv" latency 'median +([0-9.]+) ms')
 lat_ratio=$(value "click-to-audio ratio" latency 'mpv ([0-9.]+)')
+ours_taken=$(value "click-to-address velmoria" latency 'median +([0-9.]+) ms')
 cpu() { value "cpu $1 " cpu "cpu $1 +([0-9.]+) %"; }
 cpu_ratio=$(value "cpu ratio" cpu 'mpv ([0-9.]+)')
 
 echo
 printf '%-44s %10s %10s %7s\n' "measure" "velmoria" "mpv" "ratio"
 printf '%-44s %7s ms %7s ms %7s\n' "click on a stream link to first audio, median" "$ours_ms" "$mpv_ms" "$lat_ratio"
+printf '%-44s %7s ms\n' "  of which the click until the player has it" "$ours_taken"
 printf '%-44s %8s %% %8s %% %7s\n' "CPU while a radio plays (% of one core)" "$(cpu playing)" "$(cpu mpv)" "$cpu_ratio"
 printf '%-44s %8s %%\n' "  the same, information line held" "$(cpu tick-alone)"
 printf '%-44s %8s %%\n' "  the same, tick held too" "$(cpu timers-held)"
