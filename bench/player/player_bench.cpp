@@ -98,14 +98,11 @@ struct Player {
 
     QVariant js(const QString& script)
     {
-        QVariant result;
-        bool answered = false;
-        view()->page()->runJavaScript(script, [&](const QVariant& v) {
-            result = v;
-            answered = true;
-        });
-        waitUntil([&] { return answered; }, 5000);
-        return result;
+        // The answer may come after we gave up waiting: it must not write into this frame.
+        auto answer = std::make_shared<std::optional<QVariant>>();
+        view()->page()->runJavaScript(script, [answer](const QVariant& v) { *answer = v; });
+        waitUntil([&] { return answer->has_value(); }, 5000);
+        return answer->value_or(QVariant());
     }
 
     // Where a person would click the link with that text, in the view's coordinates.
