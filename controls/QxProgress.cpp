@@ -248,8 +248,8 @@ void QxProgress::Relayout()
         m_inLayout = false;
     }
     m_laidOutSize = size();
+    // Drawing the bar asks for a repaint when what it shows changed.
     BuildCanvas();
-    update();
 }
 
 void QxProgress::BuildCanvas()
@@ -305,7 +305,14 @@ void QxProgress::DrawBar()
         if (m_leadMarker && headW > 0)
             blit(m_bar, QPoint(f, 0), m_canvas, QRect(R(m_canvas.width() - head), 0, headW, inner.height()));
     }
-    update();
+    // The host sets Min, Max and Value twenty times a second, mostly to what is already
+    // shown; a repaint of an unchanged bar would cost the whole window a redraw.
+    if (m_bar != m_shownBar || m_backColour != m_shownBack || m_border != m_shownBorder) {
+        m_shownBar = m_bar;
+        m_shownBack = m_backColour;
+        m_shownBorder = m_border;
+        update();
+    }
     emit Change();
 }
 

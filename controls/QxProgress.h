@@ -109,6 +109,10 @@ private:
     CanvasInputs m_canvasInputs;
     qint64 m_progImgKey = -1;
     QImage m_bar;
+    // What the last repaint was asked to show.
+    QImage m_shownBar;
+    OleColor m_shownBack = 0;
+    int m_shownBorder = -1;
     bool m_inLayout = false;
     QSize m_laidOutSize;
 

@@ -1,3 +1,5 @@
+#include <QEvent>
+#include <QCoreApplication>
 #include <QApplication>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -248,6 +250,42 @@ TEST_F(HostBar, SavesOnlyWhatDiffersFromTheDefaults)
     EXPECT_EQ(names, QStringList({"progresspicture", "errorson", "leadmarker", "appearance"}));
     EXPECT_EQ(bag.value("errorson").toInt(), 0);
     EXPECT_EQ(bag.value("leadmarker").toInt(), -1);
+}
+
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST_F(HostBar, RepaintsOnlyWhenWhatItShowsChanged)
+{
+    PaintCounter counter;
+    bar.installEventFilter(&counter);
+    bar.setValue(40);
+    QCoreApplication::processEvents();
+    const int afterChange = counter.paints;
+    EXPECT_GE(afterChange, 1);
+
+    // The host's tick: the same Min, a refused Max, the same Value, over and over.
+    QSignalSpy changes(&bar, &QxProgress::Change);
+    for (int i = 0; i < 20; ++i) {
+        bar.setMin(0);
+        bar.setMax(0);
+        bar.setValue(40);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, afterChange);
+    EXPECT_EQ(changes.count(), 40);   // every accepted setter still raises Change
+
+    bar.setValue(41);   // one more column of fill
+    QCoreApplication::processEvents();
+    EXPECT_GT(counter.paints, afterChange);
+    EXPECT_EQ(fill(), 329);
 }
 
 TEST(QxProgressSaved, EverySettingRoundTrips)
