@@ -47,39 +47,17 @@
 #include <optional>
 #include <vector>
 
+#include "BenchSupport.h"
+
 namespace {
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(500);
-    }
-    return true;
-}
+using bench::list;
+using bench::median;
+using bench::waitUntil;
 
 void idle(int ms)
 {
     waitUntil([] { return false; }, ms);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-QString list(const std::vector<double>& v)
-{
-    QStringList parts;
-    for (double x : v)
-        parts << QString::number(x, 'f', 0);
-    return parts.join(QStringLiteral(" "));
 }
 
 // The player as its program starts it, in this process.
