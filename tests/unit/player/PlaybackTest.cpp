@@ -53,7 +53,7 @@ TEST_F(PlaybackTest, PlayStopsFirstAndAppendsTheNameUnchanged)
 TEST_F(PlaybackTest, StatusCycleShowsFourTextsInTurn)
 {
     wmp->currentMedia = true;
-    wmp->title = QStringLiteral("Morning <b>Tone</b>");
+    wmp->title = QStringLiteral("Morning <b>Tone</b> \x07\r\n&amp;");
     wmp->statusText = QStringLiteral("Playing");
     const QString count = QStringLiteral("Currently there are %1 channels in the list.");
 
