@@ -17,22 +17,6 @@
 
 namespace {
 
-class QtApp : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "test_platform_services";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) m_app = new QApplication(argc, argv);
-    }
-    void TearDown() override { delete m_app; }
-
-private:
-    QApplication* m_app = nullptr;
-};
-const auto* const qtApp = ::testing::AddGlobalTestEnvironment(new QtApp);
-
 QByteArray waitForFile(const QString& path)
 {
     QElapsedTimer t;

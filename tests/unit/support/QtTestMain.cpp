@@ -1,3 +1,4 @@
+// Entry of the unit tests that need a running Qt application (widgets, timers, events).
 #include <QApplication>
 #include <gtest/gtest.h>
 
