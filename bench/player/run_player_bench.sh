@@ -14,8 +14,8 @@ root=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-$root/build}" 2>/dev/null && pwd) || { echo "no build folder '${1:-$root/build}'" >&2; exit 2; }
 rounds=${2:-7}
 seconds=${3:-20}
-# shellcheck source=bench_env.sh
-source "$here/bench_env.sh"
+# shellcheck source=../bench_env.sh
+source "$here/../bench_env.sh"
 
 bench_require pulseaudio pacat pactl parec mpv xvfb-run
 cmake --build "$build" --target player_bench >/dev/null

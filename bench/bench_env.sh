@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# Shared pieces of the player benchmarks: sourced, not run. A private test world on a
+# Shared pieces of the benchmarks: sourced, not run. A private test world on a
 # spare port, and a private PulseAudio server with one null sink ("bench", monitor
 # "bench.monitor") kept running at low latency by a silent stream.
 #
