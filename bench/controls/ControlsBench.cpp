@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 
+#include "HostForms.h"
 #include "PropertyBag.h"
 #include "QxProgress.h"
 #include "Slider.h"
@@ -33,12 +34,7 @@ struct HostBar {
     QxProgress bar;
     HostBar()
     {
-        PropertyBag bag;
-        bag.set("progresspicture", QVariant::fromValue(progressPicture()));
-        bag.set("errorson", 0);
-        bag.set("leadmarker", -1);
-        bag.set("appearance", 0);
-        bar.ReadProperties(bag);
+        bar.ReadProperties(hostBarForm(progressPicture()));
         bar.resize(804, 3);
         bar.show();
         QCoreApplication::processEvents();
@@ -57,11 +53,7 @@ struct VolumeSlider {
     Slider slider;
     VolumeSlider()
     {
-        PropertyBag bag;
-        bag.set("min", 0);
-        bag.set("forecolor", 4144959);
-        bag.set("forecolor2", 13020569);
-        slider.ReadProperties(bag);
+        slider.ReadProperties(volumeSliderForm());
         slider.resize(166, 20);
         slider.show();
         QCoreApplication::processEvents();

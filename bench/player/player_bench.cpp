@@ -17,6 +17,7 @@
 #include "IMediaPlayer.h"
 #include "LinuxPlatform.h"
 #include "MpvIpcPlayer.h"
+#include "PlayerDriver.h"
 #include "StartUp.h"
 #include "WebEngineBrowser.h"
 #include "frmMAIN.h"
@@ -60,54 +61,7 @@ void idle(int ms)
     waitUntil([] { return false; }, ms);
 }
 
-// The player as its program starts it, in this process.
-struct Player {
-    LinuxPlatform services;
-    AppGlobals globals;
-    StartUp startUp{services.platform(), globals};
-    std::optional<int> status = startUp.Main(QString());
-
-    frmMAIN& window() { return *startUp.window(); }
-    IMediaPlayer& media() { return *window().wmpKLX; }
-    QWebEngineView* view() { return dynamic_cast<WebEngineBrowser*>(window().webMenu)->view(); }
-    QWidget* mouseTarget() { return view()->focusProxy() ? view()->focusProxy() : view(); }
-
-    bool listShown() { return !status && startUp.window() && window().vrChannelCount.toInt() > 3; }
-
-    QVariant js(const QString& script)
-    {
-        // The answer may come after we gave up waiting: it must not write into this frame.
-        auto answer = std::make_shared<std::optional<QVariant>>();
-        view()->page()->runJavaScript(script, [answer](const QVariant& v) { *answer = v; });
-        waitUntil([&] { return answer->has_value(); }, 5000);
-        return answer->value_or(QVariant());
-    }
-
-    // Where a person would click the link with that text, in the view's coordinates.
-    std::optional<QPoint> linkCentre(const QString& text)
-    {
-        const QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
-        const QVariantList xy = js(QStringLiteral(
-            "(function(t){for (const a of document.links) if (a.innerText.trim() === t) {"
-            " a.scrollIntoView({block:'center'}); const r = a.getBoundingClientRect();"
-            " return [r.left + r.width / 2, r.top + r.height / 2]; } return null; })(%1)").arg(quoted)).toList();
-        if (xy.size() != 2)
-            return std::nullopt;
-        const double zoom = view()->zoomFactor();
-        return QPoint(qRound(xy[0].toDouble() * zoom), qRound(xy[1].toDouble() * zoom));
-    }
-
-    // The pointer rests over the link before the button goes down, as a person's does.
-    void hover(QPoint at) { QTest::mouseMove(mouseTarget(), at); }
-    void press(QPoint at) { QTest::mouseClick(mouseTarget(), Qt::LeftButton, {}, at); }
-    void click(QPoint at)
-    {
-        hover(at);
-        press(at);
-    }
-
-    void pressStop() { QTest::mouseClick(window().cmdStop, Qt::LeftButton, {}, QPoint(10, 10)); }
-};
+using Player = PlayerDriver;
 
 // One line of a /proc/.../stat file, the parts the benchmark needs.
 struct ProcStat {

@@ -1,13 +1,7 @@
 // The real player in this process: real browser, real media component, real files,
 // against the loopback list server. A person's mouse clicks go to the page.
-#include "AppGlobals.h"
-#include "IMediaPlayer.h"
-#include "LinuxPlatform.h"
+#include "PlayerDriver.h"
 #include "QxProgress.h"
-#include "StartUp.h"
-#include "WebEngineBrowser.h"
-#include "frmMAIN.h"
-#include "imgButtonX.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,60 +26,9 @@ namespace {
 const QString kWorld = QString::fromUtf8(qgetenv("VELMORIA_LIST_SERVER"));
 const QString kAccessLog = QString::fromUtf8(qgetenv("VELMORIA_TEST_ACCESS_LOG"));
 
-bool waitUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms) return false;
-        // A plain event loop: the test library's own wait slows the web engine down a lot.
-        QEventLoop loop;
-        QTimer::singleShot(50, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
+bool waitUntil(const std::function<bool()>& done, int ms) { return PlayerDriver::waitUntil(done, ms); }
 
-// The single player of this process, started once as the program starts it.
-struct Player {
-    LinuxPlatform services;
-    AppGlobals globals;
-    StartUp startUp{services.platform(), globals};
-    std::optional<int> status = startUp.Main(QString());
-
-    frmMAIN& window() { return *startUp.window(); }
-    IMediaPlayer& media() { return *window().wmpKLX; }
-    QWebEngineView* view() { return dynamic_cast<WebEngineBrowser*>(window().webMenu)->view(); }
-
-    QVariant js(const QString& script)
-    {
-        QVariant result;
-        bool answered = false;
-        view()->page()->runJavaScript(script, [&](const QVariant& v) {
-            result = v;
-            answered = true;
-        });
-        waitUntil([&] { return answered; }, 5000);
-        return result;
-    }
-    // Clicks the page's link with that text as a person would: mouse down and up over it.
-    bool clickLink(const QString& text)
-    {
-        const QVariant rect = js(QStringLiteral(
-            "(function(t){for (const a of document.links) if (a.innerText.trim() === t) {"
-            " a.scrollIntoView({block:'center'}); const r = a.getBoundingClientRect();"
-            " return [r.left + r.width / 2, r.top + r.height / 2]; } return null; })(%1)")
-                                     .arg(QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1)));
-        const QVariantList xy = rect.toList();
-        if (xy.size() != 2) return false;
-        const double zoom = view()->zoomFactor();
-        const QPoint at(qRound(xy[0].toDouble() * zoom), qRound(xy[1].toDouble() * zoom));
-        QWidget* target = view()->focusProxy() ? view()->focusProxy() : view();
-        QTest::mouseMove(target, at);
-        QTest::mouseClick(target, Qt::LeftButton, {}, at);
-        return true;
-    }
-};
+using Player = PlayerDriver;
 
 Player* player = nullptr;
 
@@ -177,7 +120,7 @@ TEST_F(PlayerEndToEnd, ASecondStreamStopsTheFirst)
 TEST_F(PlayerEndToEnd, TheStopButtonBringsTheLogoBack)
 {
     ASSERT_TRUE(waitUntil([] { return player->media().playState() == 3; }, 15000));
-    QTest::mouseClick(w().cmdStop, Qt::LeftButton, {}, QPoint(10, 10));
+    player->pressStop();
     EXPECT_TRUE(waitUntil([this] { return logoView(w()); }, 5000));
     EXPECT_EQ(player->media().playState(), 1);
     EXPECT_EQ(w().lblInfo[0]->text(), QStringLiteral("Country: Not selected"));

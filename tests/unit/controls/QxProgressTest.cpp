@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Pictures.h"
+#include "HostForms.h"
 #include "PropertyBag.h"
 #include "QxProgress.h"
 
@@ -36,12 +37,7 @@ int filledColumns(const QImage& shot, QRect inner, QRgb background)
 struct HostBar : ::testing::Test {
     HostBar()
     {
-        PropertyBag bag;
-        bag.set("progresspicture", QVariant::fromValue(progressPicture()));
-        bag.set("errorson", 0);
-        bag.set("leadmarker", -1);
-        bag.set("appearance", 0);
-        bar.ReadProperties(bag);
+        bar.ReadProperties(hostBarForm(progressPicture()));
         bar.resize(804, 10);
         bar.show();
         bar.setWarningSink([this](QWidget*, const QString& title, const QString& text) {

@@ -4,6 +4,7 @@
 
 #include "MouseSend.h"
 #include "Pictures.h"
+#include "HostForms.h"
 #include "PropertyBag.h"
 #include "Slider.h"
 
@@ -31,11 +32,7 @@ int handleAt(const QImage& shot, const Slider& s)
 struct VolumeSlider : ::testing::Test {
     VolumeSlider()
     {
-        PropertyBag bag;
-        bag.set("min", 0);
-        bag.set("forecolor", 4144959);
-        bag.set("forecolor2", 13020569);
-        slider.ReadProperties(bag);
+        slider.ReadProperties(volumeSliderForm());
         slider.resize(166, 20);
         slider.show();
     }
