@@ -135,6 +135,9 @@ TEST_F(PlayerEndToEnd, TheStopButtonBringsTheLogoBack)
 TEST_F(PlayerEndToEnd, ReloadCommandAsksForTheListAgain)
 {
     const int before = listRequests();
+    // Forget the old count, so that only the reloaded page's own count satisfies the wait
+    // (and the next test does not click into a page still loading).
+    w().vrChannelCount = QVariant();
     ASSERT_TRUE(player->clickLink(QStringLiteral("Reload list")));
     EXPECT_TRUE(waitUntil([&] { return listRequests() == before + 1; }, 10000));
     EXPECT_TRUE(waitUntil([this] { return w().vrChannelCount.toInt() > 3; }, 15000));
