@@ -1,9 +1,9 @@
-#include "HiveRegistry.h"
-#include "LinuxSystemPaths.h"
-#include "LockFileSingleInstance.h"
-#include "X11WindowCloser.h"
-#include "XdgFileTypeAssociation.h"
-#include "modMAIN.h"
+#include "platform/linux/core/HiveRegistry.h"
+#include "platform/linux/core/LinuxSystemPaths.h"
+#include "platform/linux/core/LockFileSingleInstance.h"
+#include "platform/linux/x11/X11WindowCloser.h"
+#include "closer/linux/XdgFileTypeAssociation.h"
+#include "closer/logic/modMAIN.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "FieldReader.h"
+#include "common/FieldReader.h"
 
 #include <utility>
 

@@ -1,10 +1,10 @@
-#include "PropertyBag.h"
+#include "controls/PropertyBag.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <limits>
 
-#include "Booleans.h"
+#include "common/Booleans.h"
 
 qsizetype PropertyBag::indexOf(const QString& name) const
 {

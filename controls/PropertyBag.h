@@ -5,7 +5,7 @@
 #include <QVariant>
 #include <cstdint>
 
-#include "OleColor.h"
+#include "controls/OleColor.h"
 
 // The saved properties of one control in a window layout: an ordered list of
 // named values. Names are kept in lower case and matched without regard to case.

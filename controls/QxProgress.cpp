@@ -1,13 +1,13 @@
-#include "QxProgress.h"
+#include "controls/QxProgress.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPainter>
 #include <cmath>
 
-#include "Blit.h"
-#include "PropertyBag.h"
-#include "RoundHalfEven.h"
+#include "controls/Blit.h"
+#include "controls/PropertyBag.h"
+#include "common/RoundHalfEven.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "OleColor.h"
+#include "controls/OleColor.h"
 
 class PropertyBag;
 

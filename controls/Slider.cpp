@@ -1,4 +1,4 @@
-#include "Slider.h"
+#include "controls/Slider.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -6,11 +6,11 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "Blit.h"
-#include "MouseArgs.h"
-#include "PropertyBag.h"
-#include "RoundHalfEven.h"
-#include "Twips.h"
+#include "controls/Blit.h"
+#include "controls/MouseArgs.h"
+#include "controls/PropertyBag.h"
+#include "common/RoundHalfEven.h"
+#include "controls/Twips.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "OleColor.h"
-#include "SliderPictures.h"
+#include "controls/OleColor.h"
+#include "controls/SliderPictures.h"
 
 class PropertyBag;
 

@@ -1,4 +1,4 @@
-#include "SliderPictures.h"
+#include "controls/SliderPictures.h"
 
 #include <QPainter>
 #include <QPainterPath>

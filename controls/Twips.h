@@ -1,7 +1,7 @@
 #pragma once
 #include <QWidget>
 
-#include "RoundHalfEven.h"
+#include "common/RoundHalfEven.h"
 
 // Layout units of the host windows: 1/1440 inch. At 96 dots per inch a pixel is 15 of them.
 namespace Twips {

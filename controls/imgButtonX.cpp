@@ -1,12 +1,12 @@
-#include "imgButtonX.h"
+#include "controls/imgButtonX.h"
 
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "MouseArgs.h"
-#include "PropertyBag.h"
-#include "Twips.h"
+#include "controls/MouseArgs.h"
+#include "controls/PropertyBag.h"
+#include "controls/Twips.h"
 
 namespace {
 

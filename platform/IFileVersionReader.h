@@ -1,5 +1,5 @@
 #pragma once
-#include "FixedFileInfo.h"
+#include "platform/FixedFileInfo.h"
 #include <QString>
 #include <optional>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "RegValue.h"
+#include "platform/RegValue.h"
 #include <QString>
 #include <QStringList>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "PicturePaths.h"
+#include "resources/PicturePaths.h"
 
 #include <algorithm>
 #include <iterator>

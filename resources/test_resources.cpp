@@ -1,7 +1,7 @@
 // The compiled-in pictures have the sizes the windows lay out around, and the
 // resource library carries the pages the player navigates to.
 
-#include "PicturePaths.h"
+#include "resources/PicturePaths.h"
 
 #include <gtest/gtest.h>
 

@@ -14,10 +14,10 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 
-#include "HostForms.h"
-#include "PropertyBag.h"
-#include "QxProgress.h"
-#include "Slider.h"
+#include "tests/unit/controls/HostForms.h"
+#include "controls/PropertyBag.h"
+#include "controls/QxProgress.h"
+#include "controls/Slider.h"
 
 namespace {
 

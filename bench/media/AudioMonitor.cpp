@@ -1,6 +1,6 @@
-#include "AudioMonitor.h"
+#include "bench/media/AudioMonitor.h"
 
-#include "BenchClock.h"
+#include "bench/media/BenchClock.h"
 
 #include <cstdint>
 #include <cstdlib>

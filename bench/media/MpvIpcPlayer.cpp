@@ -1,4 +1,4 @@
-#include "MpvIpcPlayer.h"
+#include "bench/media/MpvIpcPlayer.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

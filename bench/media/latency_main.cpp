@@ -1,11 +1,11 @@
 // Time from setting a stream address to the first sound, for our media player control
 // and for the mpv player (already running, idle), on the same loopback stream, heard
 // the same way for both: on the monitor of the PulseAudio sink they play into.
-#include "AudioMonitor.h"
-#include "BenchClock.h"
-#include "IMediaPlayer.h"
-#include "MediaPlayerLoader.h"
-#include "MpvIpcPlayer.h"
+#include "bench/media/AudioMonitor.h"
+#include "bench/media/BenchClock.h"
+#include "platform/IMediaPlayer.h"
+#include "platform/linux/mediaplayer/MediaPlayerLoader.h"
+#include "bench/media/MpvIpcPlayer.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -21,7 +21,7 @@
 #include <optional>
 #include <vector>
 
-#include "BenchSupport.h"
+#include "bench/media/BenchSupport.h"
 
 namespace {
 

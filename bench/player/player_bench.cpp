@@ -11,17 +11,17 @@
 //
 // Run it with bench/player/run_player_bench.sh, which sets up the world, the sound
 // server and the display.
-#include "AppGlobals.h"
-#include "AudioMonitor.h"
-#include "BenchClock.h"
-#include "IMediaPlayer.h"
-#include "LinuxPlatform.h"
-#include "MpvIpcPlayer.h"
-#include "PlayerDriver.h"
-#include "StartUp.h"
-#include "WebEngineBrowser.h"
-#include "frmMAIN.h"
-#include "imgButtonX.h"
+#include "player/core/AppGlobals.h"
+#include "bench/media/AudioMonitor.h"
+#include "bench/media/BenchClock.h"
+#include "platform/IMediaPlayer.h"
+#include "player/app/LinuxPlatform.h"
+#include "bench/media/MpvIpcPlayer.h"
+#include "tests/integration/player/PlayerDriver.h"
+#include "player/shell/StartUp.h"
+#include "platform/linux/browser/WebEngineBrowser.h"
+#include "player/shell/frmMAIN.h"
+#include "controls/imgButtonX.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -48,7 +48,7 @@
 #include <optional>
 #include <vector>
 
-#include "BenchSupport.h"
+#include "bench/media/BenchSupport.h"
 
 namespace {
 

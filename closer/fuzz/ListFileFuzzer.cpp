@@ -1,11 +1,11 @@
 // Feeds any bytes to the list-file processing of dorvik, with a desktop of windows that
 // only a wrong search (an empty or one-character name taken as a wildcard) could find.
-#include "FakeRegistry.h"
-#include "FakeSingleInstance.h"
-#include "FakeSystemPaths.h"
-#include "FakeWindowCloser.h"
-#include "IFileTypeAssociation.h"
-#include "modMAIN.h"
+#include "platform/doubles/FakeRegistry.h"
+#include "platform/doubles/FakeSingleInstance.h"
+#include "platform/doubles/FakeSystemPaths.h"
+#include "platform/doubles/FakeWindowCloser.h"
+#include "closer/logic/IFileTypeAssociation.h"
+#include "closer/logic/modMAIN.h"
 
 #include <QByteArray>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "IFileTypeAssociation.h"
+#include "closer/logic/IFileTypeAssociation.h"
 
 #include <QString>
 

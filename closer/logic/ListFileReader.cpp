@@ -1,4 +1,4 @@
-#include "ListFileReader.h"
+#include "closer/logic/ListFileReader.h"
 
 #include <utility>
 

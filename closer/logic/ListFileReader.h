@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "FieldReader.h"
+#include "common/FieldReader.h"
 
 namespace dorvik {
 

@@ -1,7 +1,7 @@
-#include "modMAIN.h"
+#include "closer/logic/modMAIN.h"
 
-#include "ListFileReader.h"
-#include "modPATH.h"
+#include "closer/logic/ListFileReader.h"
+#include "player/helpers/modPATH.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #pragma once
-#include "IFileTypeAssociation.h"
-#include "IRegistry.h"
-#include "ISingleInstance.h"
-#include "ISystemPaths.h"
-#include "IWindowCloser.h"
-#include "modREG.h"
+#include "closer/logic/IFileTypeAssociation.h"
+#include "platform/IRegistry.h"
+#include "platform/ISingleInstance.h"
+#include "platform/ISystemPaths.h"
+#include "platform/IWindowCloser.h"
+#include "closer/logic/modREG.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "modREG.h"
+#include "closer/logic/modREG.h"
 
 namespace dorvik {
 

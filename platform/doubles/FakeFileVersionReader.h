@@ -1,5 +1,5 @@
 #pragma once
-#include "IFileVersionReader.h"
+#include "platform/IFileVersionReader.h"
 #include <QMap>
 #include <QStringList>
 

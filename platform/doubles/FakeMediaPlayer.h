@@ -1,5 +1,5 @@
 #pragma once
-#include "IMediaPlayer.h"
+#include "platform/IMediaPlayer.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,5 +1,5 @@
 #pragma once
-#include "IMessageBox.h"
+#include "platform/IMessageBox.h"
 #include <QList>
 
 // Records the boxes shown and the beeps, without any window.

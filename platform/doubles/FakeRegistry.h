@@ -1,5 +1,5 @@
 #pragma once
-#include "IRegistry.h"
+#include "platform/IRegistry.h"
 #include <QList>
 #include <map>
 #include <utility>

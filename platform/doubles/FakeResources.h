@@ -1,5 +1,5 @@
 #pragma once
-#include "IResources.h"
+#include "platform/IResources.h"
 #include <QMap>
 #include <utility>
 

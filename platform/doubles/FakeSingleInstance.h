@@ -1,5 +1,5 @@
 #pragma once
-#include "ISingleInstance.h"
+#include "platform/ISingleInstance.h"
 #include <QStringList>
 
 // Claims succeed unless another instance is said to run.

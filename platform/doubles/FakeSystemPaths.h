@@ -1,5 +1,5 @@
 #pragma once
-#include "ISystemPaths.h"
+#include "platform/ISystemPaths.h"
 #include <QMap>
 
 // Settable paths; unset ones fail the way the real service does.

@@ -1,5 +1,5 @@
 #pragma once
-#include "IUrlCache.h"
+#include "platform/IUrlCache.h"
 #include <QSet>
 #include <QStringList>
 

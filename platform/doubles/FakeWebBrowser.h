@@ -1,5 +1,5 @@
 #pragma once
-#include "IWebBrowser.h"
+#include "platform/IWebBrowser.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,17 +1,17 @@
-#include "LinuxPlatform.h"
+#include "player/app/LinuxPlatform.h"
 
-#include "DiskUrlCache.h"
-#include "HiveFirewallPolicy.h"
-#include "HiveRegistry.h"
-#include "LinuxFileVersionReader.h"
-#include "LinuxShell.h"
-#include "LinuxSystemPaths.h"
-#include "LockFileSingleInstance.h"
-#include "MediaPlayerLoader.h"
-#include "QtMessageBox.h"
-#include "QtResources.h"
-#include "WebEngineBrowserFactory.h"
-#include "modPATH.h"
+#include "platform/linux/net/DiskUrlCache.h"
+#include "platform/linux/firewall/HiveFirewallPolicy.h"
+#include "platform/linux/core/HiveRegistry.h"
+#include "platform/linux/core/LinuxFileVersionReader.h"
+#include "platform/linux/core/LinuxShell.h"
+#include "platform/linux/core/LinuxSystemPaths.h"
+#include "platform/linux/core/LockFileSingleInstance.h"
+#include "platform/linux/mediaplayer/MediaPlayerLoader.h"
+#include "platform/linux/core/QtMessageBox.h"
+#include "platform/linux/core/QtResources.h"
+#include "platform/linux/browser/WebEngineBrowserFactory.h"
+#include "player/helpers/modPATH.h"
 
 struct LinuxPlatform::Services {
     LinuxSystemPaths paths;
@@ -23,7 +23,8 @@ struct LinuxPlatform::Services {
     QtResources resources;
     MediaPlayerLoader media{modPATH::SystemFolder(paths)};
     // The browser's disk cache and cookies live in the internet cache and cookie folders.
-    WebEngineBrowserFactory browsers{modPATH::SpecialFolder(paths, 32) + QStringLiteral("Content.IE5"),
+    WebEngineBrowserFactory browsers{modPATH::AppFolder(paths) + modPATH::ExeBaseName(paths) + QStringLiteral(".rcc"),
+                                     modPATH::SpecialFolder(paths, 32) + QStringLiteral("Content.IE5"),
                                      modPATH::SpecialFolder(paths, 33)};
     DiskUrlCache urlCache{modPATH::SpecialFolder(paths, 32) + QStringLiteral("Downloads")};
     HiveFirewallPolicy firewall{*registry};

@@ -1,5 +1,5 @@
 #pragma once
-#include "PlayerPlatform.h"
+#include "player/core/PlayerPlatform.h"
 #include <memory>
 
 // The player's real platform services on Linux, built once per process.

@@ -1,12 +1,29 @@
 // The player's process: the platform's real services, then the system's entry routine.
-#include "AppGlobals.h"
-#include "LinuxPlatform.h"
-#include "StartUp.h"
-#include "WebEngineBrowser.h"
+#include "platform/linux/browser/WebEngineBrowser.h"
+#include "player/app/LinuxPlatform.h"
+#include "player/core/AppGlobals.h"
+#include "player/shell/StartUp.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QStringList>
+
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+// Chromium refuses to run its sandbox for root. We do not turn it off on our own: root
+// must ask for that, as the engine documents.
+bool sandboxRefusedForRoot()
+{
+    if (::geteuid() != 0) return false;
+    if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) return false;
+    return !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(QLatin1Char(' ')).contains(QStringLiteral("--no-sandbox"));
+}
+
+}
 
 int main(int argc, char** argv)
 {
@@ -15,19 +32,32 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     const QString argumentText = args.join(QLatin1Char(' '));
 
+    // Made only after the switches, but it must outlive every window and browser.
+    std::optional<QApplication> app;
+
+    // Nothing of the window system, the web engine or the media component exists yet: a
+    // second instance and the installer's switches end here, with or without a display.
+    LinuxPlatform services;
+    AppGlobals globals;
+    StartUp startUp(services.platform(), globals);
+    if (const auto status = startUp.Admit(argumentText)) return *status;
+
+    if (sandboxRefusedForRoot()) {
+        std::fputs("velmoria: the web engine cannot run its sandbox as root; run as a normal user, "
+                   "or set QTWEBENGINE_DISABLE_SANDBOX=1 to run without it\n", stderr);
+        return 1;
+    }
+
     // The web engine describes its set-up at every start; a user has no use for it.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     // The engine's own diagnostics (GPU fallbacks and the like) are not for the user's
     // terminal; a user who sets the engine's flags keeps them as set.
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3");
     WebEngineBrowser::registerSchemes();
-    QApplication app(argc, argv);
+    app.emplace(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmoria - Rare KLX Player"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    LinuxPlatform services;
-    AppGlobals globals;
-    StartUp startUp(services.platform(), globals);
-    if (const auto status = startUp.Main(argumentText)) return *status;
+    if (const auto status = startUp.Open()) return *status;
     return QApplication::exec();
 }

@@ -1,19 +1,17 @@
-#include "ChannelList.h"
+#include "player/browser/ChannelList.h"
 
-#include "AppGlobals.h"
-#include "PlayerPlatform.h"
-#include "IMediaPlayer.h"
-#include "ISystemPaths.h"
-#include "PlaybackController.h"
-#include "frmMAIN.h"
-#include "modIE.h"
-#include "modPATH.h"
-#include "modUPDATE.h"
+#include "common/AddressText.h"
+#include "platform/IMediaPlayer.h"
+#include "platform/ISystemPaths.h"
+#include "player/browser/Indicators.h"
+#include "player/browser/modIE.h"
+#include "player/core/AppGlobals.h"
+#include "player/helpers/modPATH.h"
+#include "player/playback/PlaybackController.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
-#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -29,30 +27,29 @@ bool ChannelList::IsStreamLink(const QString& url) { return url.left(7).toLower(
 
 void ChannelList::LoadStreamList()
 {
-    m_w.webMenu->Stop();
-    m_w.webMenu->Navigate(ChannelListAddress(), modIE::kNavigateFlags);
+    m_c.webMenu->Stop();
+    m_c.webMenu->Navigate(ChannelListAddress(), modIE::kNavigateFlags);
 }
 
 void ChannelList::RunCommand(const QString& name)
 {
     if (name == QStringLiteral("setproxy")) {
-        m_w.showProxyDialog();
+        m_host.ShowProxyDialog();
     } else if (name == QStringLiteral("reloadstreamlist")) {
         LoadStreamList();
     } else if (name == QStringLiteral("restartapp")) {
-        m_w.globals().blRestartApp = vbTrue;
-        m_w.close();
+        m_host.Close(CloseRequest::RestartApp);
     }
 }
 
 void ChannelList::CountLinks(std::function<void(std::int32_t)> done)
 {
-    QPointer<frmMAIN> window(&m_w);
-    m_w.webMenu->queryLinksLength([window, done](std::optional<int> length) {
-        if (!window) return;
+    std::weak_ptr<int> alive = m_alive;
+    m_c.webMenu->queryLinksLength([this, alive, done](std::optional<int> length) {
+        if (alive.expired()) return;
         const int l = length.value_or(0);
         const std::int32_t n = l > 3 ? l - 1 : 0;
-        window->vrChannelCount = n;
+        m_c.vrChannelCount = n;
         if (done) done(n);
     });
 }
@@ -60,10 +57,10 @@ void ChannelList::CountLinks(std::function<void(std::int32_t)> done)
 void ChannelList::BeforeNavigate2(const QString& url, bool& cancel)
 {
     if (IsBlankAddress(url)) cancel = true;
-    IMediaPlayer& wmp = *m_w.wmpKLX;
+    IMediaPlayer& wmp = *m_c.wmpKLX;
     if (IsCommandLink(url)) {
         wmp.stop();
-        if (m_w.globals().blProxyChanged == vbTrue) wmp.close();
+        if (m_globals.blProxyChanged == vbTrue) wmp.close();
         cancel = true;
         RunCommand(url.mid(8));
         return;
@@ -74,23 +71,22 @@ void ChannelList::BeforeNavigate2(const QString& url, bool& cancel)
         const QString name = url.mid(7);
         // The clicked link's text comes from the page a moment later; the stream starts
         // once it is read (or could not be), in the same order as before.
-        QPointer<frmMAIN> window(&m_w);
-        m_w.webMenu->queryActiveElementText([window, name](std::optional<QString> text) {
-            if (!window) return;
+        std::weak_ptr<int> alive = m_alive;
+        m_c.webMenu->queryActiveElementText([this, alive, name](std::optional<QString> text) {
+            if (alive.expired()) return;
             if (text) {
-                window->lblInfo[0]->setText(QStringLiteral(" Country: ") + window->indicators.GetCountry(*text));
-                window->lblInfo[1]->setText(QStringLiteral(" Channel: ") + Indicators::GetChannel(*text));
+                m_c.lblInfo[0]->setText(QStringLiteral(" Country: ") + m_indicators.GetCountry(*text));
+                m_c.lblInfo[1]->setText(QStringLiteral(" Channel: ") + Indicators::GetChannel(*text));
             }
-            window->playback.wmp_Play(name);
+            m_playback.wmp_Play(name);
         });
     }
 }
 
 void ChannelList::countAndCheck()
 {
-    QPointer<frmMAIN> window(&m_w);
-    CountLinks([window](std::int32_t n) {
-        if (window && n > 0) window->checkForUpdate();
+    CountLinks([this](std::int32_t n) {
+        if (n > 0) m_host.CheckForUpdate();
     });
 }
 
@@ -100,33 +96,33 @@ void ChannelList::DocumentComplete(const QString&) { countAndCheck(); }
 
 void ChannelList::NavigateError(const QString& url, int)
 {
-    m_w.wmpKLX->stop();
-    m_w.wmpKLX->close();
-    const QString errorPage = modIE::ResourcePage(m_w.platform().paths, QStringLiteral("error.htm"));
+    m_c.wmpKLX->stop();
+    m_c.wmpKLX->close();
+    const QString errorPage = modIE::ResourcePage(m_paths, QStringLiteral("error.htm"));
     // The error page itself failing would otherwise bring us back here for ever. The
     // browser reports addresses encoded, so both sides are compared that way.
-    if (QUrl(url).toString(QUrl::FullyEncoded) == QUrl(errorPage).toString(QUrl::FullyEncoded)) return;
-    m_w.webMenu->Navigate(errorPage, modIE::kNavigateFlags);
+    if (QUrl(url).toString(QUrl::FullyEncoded) == AddressText::encoded(errorPage)) return;
+    m_c.webMenu->Navigate(errorPage, modIE::kNavigateFlags);
 }
 
 bool ChannelList::oncontextmenu() { return false; }
 
-void ChannelList::onmouseover() { m_w.ResetMenuHighlight(); }
+void ChannelList::onmouseover() { m_host.ResetMenuHighlight(); }
 
 void ChannelList::timList_Timer()
 {
-    m_w.timList.stop();
-    const QString script = modPATH::UserFilePath(m_w.platform().paths, QStringLiteral("Velmoria.sh"));
+    m_c.timList.stop();
+    const QString script = modPATH::UserFilePath(m_paths, QStringLiteral("Velmoria.sh"));
     if (modPATH::FileExists(script) == vbTrue) QFile::remove(script);
     LoadStreamList();
 }
 
 void ChannelList::timProxy_Timer()
 {
-    m_w.timProxy.stop();
-    if (m_w.globals().blProxyChanged == vbTrue) {
-        m_w.globals().blProxyChanged = vbFalse;
-        m_w.webMenu->Navigate(modIE::ResourcePage(m_w.platform().paths, QStringLiteral("proxy.htm")), modIE::kNavigateFlags);
+    m_c.timProxy.stop();
+    if (m_globals.blProxyChanged == vbTrue) {
+        m_globals.blProxyChanged = vbFalse;
+        m_c.webMenu->Navigate(modIE::ResourcePage(m_paths, QStringLiteral("proxy.htm")), modIE::kNavigateFlags);
     }
     QCoreApplication::processEvents();
 }

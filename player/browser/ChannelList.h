@@ -1,16 +1,26 @@
 #pragma once
-#include "IWebBrowser.h"
+#include "platform/IWebBrowser.h"
+#include "player/shell/IMainHost.h"
+#include "player/shell/MainControls.h"
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
-class frmMAIN;
+class ISystemPaths;
+class Indicators;
+class PlaybackController;
+struct AppGlobals;
 
 // The channel browser's pages and the link protocol: "stream:" links play, "command:"
 // links run program commands, everything else is followed.
 class ChannelList : public IWebBrowserEvents {
 public:
-    explicit ChannelList(frmMAIN& window) : m_w(window) {}
+    ChannelList(MainControls& controls, IMainHost& host, AppGlobals& globals, ISystemPaths& paths,
+                PlaybackController& playback, Indicators& indicators)
+        : m_c(controls), m_host(host), m_globals(globals), m_paths(paths), m_playback(playback), m_indicators(indicators)
+    {
+    }
 
     void LoadStreamList();
     void RunCommand(const QString& name);
@@ -35,5 +45,13 @@ public:
 
 private:
     void countAndCheck();
-    frmMAIN& m_w;
+
+    MainControls& m_c;
+    IMainHost& m_host;
+    AppGlobals& m_globals;
+    ISystemPaths& m_paths;
+    PlaybackController& m_playback;
+    Indicators& m_indicators;
+    // Page answers arrive later; they find out through this whether we are still here.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -1,4 +1,4 @@
-#include "Indicators.h"
+#include "player/browser/Indicators.h"
 #include <QLabel>
 #include <QPixmap>
 

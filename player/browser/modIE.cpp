@@ -1,18 +1,15 @@
-#include "modIE.h"
+#include "player/browser/modIE.h"
 
-#include "AppGlobals.h"
-#include "Endpoints.h"
-#include "IWebBrowser.h"
-#include "frmMAIN.h"
-#include "modPATH.h"
+#include "player/core/AppGlobals.h"
+#include "common/Endpoints.h"
+#include "platform/IWebBrowser.h"
+#include "player/helpers/modPATH.h"
 
-#include <QFileInfo>
 
 namespace modIE {
 
-void PrepareBrowser(frmMAIN& window, AppGlobals& globals)
+void PrepareBrowser(IWebBrowser& web, AppGlobals& globals)
 {
-    IWebBrowser& web = *window.webMenu;
     web.setRegisterAsBrowser(false);
     web.setSilent(true);
     web.Stop();
@@ -24,8 +21,7 @@ void PrepareBrowser(frmMAIN& window, AppGlobals& globals)
 
 QString ResourcePage(ISystemPaths& paths, const QString& page)
 {
-    const QString base = QFileInfo(paths.executablePath()).completeBaseName();
-    return QStringLiteral("res://") + modPATH::AppFolder(paths) + base + QStringLiteral(".rcc/") + page;
+    return QStringLiteral("res://") + modPATH::AppFolder(paths) + modPATH::ExeBaseName(paths) + QStringLiteral(".rcc/") + page;
 }
 
 QString ListServerAddress() { return QStringLiteral("http://") + Endpoints::listServer(); }

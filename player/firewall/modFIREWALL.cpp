@@ -1,5 +1,5 @@
-#include "modFIREWALL.h"
-#include "IFirewallPolicy.h"
+#include "player/firewall/modFIREWALL.h"
+#include "platform/IFirewallPolicy.h"
 
 namespace modFIREWALL {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "IMediaPlayer.h"
+#include "platform/IMediaPlayer.h"
 #include <QWidget>
 
 // Stands in the video area when the media component could not be loaded: every member

@@ -1,16 +1,16 @@
 #pragma once
-#include "IMediaPlayer.h"
-#include "Booleans.h"
+#include "platform/IMediaPlayer.h"
+#include "common/Booleans.h"
+#include "player/shell/IMainHost.h"
+#include "player/shell/MainControls.h"
 #include <QString>
 #include <cstdint>
-
-class frmMAIN;
 
 // Starts and stops streams on the main window's player, switches the logo and player
 // views with the play state, and keeps the status line and progress bar current.
 class PlaybackController : public IMediaPlayerEvents {
 public:
-    explicit PlaybackController(frmMAIN& window) : m_w(window) {}
+    PlaybackController(MainControls& controls, IMainHost& host) : m_c(controls), m_host(host) {}
 
     void wmp_Play(const QString& name);
     void wmp_Stop();
@@ -32,5 +32,6 @@ public:
     void MouseUp(int button, int shift, double x, double y) override;
 
 private:
-    frmMAIN& m_w;
+    MainControls& m_c;
+    IMainHost& m_host;
 };

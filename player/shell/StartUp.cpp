@@ -1,18 +1,17 @@
-#include "StartUp.h"
+#include "player/shell/StartUp.h"
 
-#include "AppGlobals.h"
-#include "IMessageBox.h"
-#include "ISingleInstance.h"
-#include "ISystemPaths.h"
-#include "IWebBrowser.h"
-#include "PlayerPlatform.h"
-#include "frmMAIN.h"
-#include "modFIREWALL.h"
-#include "modIE.h"
-#include "modMAIN.h"
-#include "modPATH.h"
+#include "player/core/AppGlobals.h"
+#include "platform/IMessageBox.h"
+#include "platform/ISingleInstance.h"
+#include "platform/ISystemPaths.h"
+#include "platform/IWebBrowser.h"
+#include "player/core/PlayerPlatform.h"
+#include "player/shell/frmMAIN.h"
+#include "player/firewall/modFIREWALL.h"
+#include "player/browser/modIE.h"
+#include "player/shell/modMAIN.h"
+#include "player/helpers/modPATH.h"
 
-#include <QFileInfo>
 #include <QLabel>
 
 const QString StartUp::kUnsupportedText = QStringLiteral(
@@ -29,12 +28,18 @@ StartUp::~StartUp() = default;
 
 std::optional<int> StartUp::Main(const QString& argumentText)
 {
+    if (const auto status = Admit(argumentText)) return status;
+    return Open();
+}
+
+std::optional<int> StartUp::Admit(const QString& argumentText)
+{
     // 1. One player per user.
     if (!m_platform.instance.claim(QStringLiteral("velmoria"))) return 0;
 
     // 2. The installer's switches, exact text only.
     const QString folder = modPATH::AppFolder(m_platform.paths);
-    const QString base = QFileInfo(m_platform.paths.executablePath()).completeBaseName();
+    const QString base = modPATH::ExeBaseName(m_platform.paths);
     const QString program = folder + base;
     const QString library = folder + base + QStringLiteral(".rcc");
     const QString title = QString::fromLatin1(modMAIN::kProgramTitle);
@@ -48,6 +53,12 @@ std::optional<int> StartUp::Main(const QString& argumentText)
         modFIREWALL::FirewallRemoveApplication(m_platform.firewall, library);
         return 0;
     }
+    return std::nullopt;
+}
+
+std::optional<int> StartUp::Open()
+{
+    const QString title = QString::fromLatin1(modMAIN::kProgramTitle);
 
     // 3. The media player check: 9 to 12 pass, anything else (or no number) is refused.
     bool ok = false;
@@ -64,7 +75,7 @@ std::optional<int> StartUp::Main(const QString& argumentText)
     // 5. The first access to the channel browser creates and loads the window.
     m_window = std::make_unique<frmMAIN>(m_platform, m_globals);
     m_window->Load();
-    modIE::PrepareBrowser(*m_window, m_globals);
+    modIE::PrepareBrowser(*m_window->webMenu, m_globals);
 
     // 6. - 8.
     modMAIN::RunTweak(m_platform, m_window->wmpKLX, 0, vbFalse);

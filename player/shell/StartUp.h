@@ -15,8 +15,13 @@ public:
     ~StartUp();
 
     // nullopt: the main window is shown and the process lives on; otherwise the
-    // process ends with that status.
+    // process ends with that status. Main is Admit, then Open.
     std::optional<int> Main(const QString& argumentText);
+    // One player per user, and the installer's switches: needs no window system, no
+    // browser and no media component, so the program runs it before creating them.
+    std::optional<int> Admit(const QString& argumentText);
+    // The media player check, then the main window.
+    std::optional<int> Open();
     frmMAIN* window() const { return m_window.get(); }
 
     static const QString kUnsupportedText;

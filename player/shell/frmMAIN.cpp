@@ -1,18 +1,19 @@
-#include "frmMAIN.h"
+#include "player/shell/frmMAIN.h"
 
-#include "IMediaPlayer.h"
-#include "IWebBrowser.h"
-#include "NullMediaPlayer.h"
-#include "PlayerPlatform.h"
-#include "PropertyBag.h"
-#include "QxProgress.h"
-#include "Slider.h"
-#include "Twips.h"
-#include "imgButtonX.h"
-#include "modICON.h"
-#include "modMAIN.h"
-#include "modPATH.h"
-#include "modUPDATE.h"
+#include "platform/IMediaPlayer.h"
+#include "platform/IWebBrowser.h"
+#include "player/playback/NullMediaPlayer.h"
+#include "player/core/PlayerPlatform.h"
+#include "controls/PropertyBag.h"
+#include "controls/QxProgress.h"
+#include "controls/Slider.h"
+#include "controls/Twips.h"
+#include "controls/WrapLabel.h"
+#include "controls/imgButtonX.h"
+#include "player/helpers/modICON.h"
+#include "player/shell/modMAIN.h"
+#include "player/helpers/modPATH.h"
+#include "player/update/modUPDATE.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -60,7 +61,8 @@ void colour(QLabel* label, const QColor& c)
 frmMAIN::frmMAIN(PlayerPlatform& platform, AppGlobals& globals, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      playback(*this), channelList(*this), indicators(imgFlag, imgFlags), m_platform(platform), m_globals(globals)
+      m_platform(platform), m_globals(globals), playback(*this, *this), indicators(imgFlag, imgFlags),
+      channelList(*this, *this, globals, platform.paths, playback, indicators)
 {
     setObjectName(QStringLiteral("frmMAIN"));
     setFont(tahoma(8.25));
@@ -135,10 +137,11 @@ void frmMAIN::buildLayout()
         lblPopUp[i]->setCursor(handCursor());
     }
 
-    lblDown = label(QString(), kSilver);
-    lblDown->setWordWrap(true);
+    lblDown = new WrapLabel(this);
+    colour(lblDown, kSilver);
     lblDown->setCursor(handCursor());
     place(lblDown, 45, 720, 4860, 195);
+    lblDown->fitToText();
 
     for (int i = 0; i < 14; ++i) {
         imgFlags[i] = i == 10 ? new QLabel(this) : picture(QStringLiteral(":/pictures/flags/%1.png").arg(i), true);
@@ -264,9 +267,15 @@ void frmMAIN::centreOnScreen()
     }
 }
 
-void frmMAIN::showProxyDialog() {}
+void frmMAIN::ShowProxyDialog() {}
 
-void frmMAIN::checkForUpdate() { modUPDATE::CheckForUpdate(*this); }
+void frmMAIN::CheckForUpdate() { modUPDATE::CheckForUpdate(m_platform, m_globals, *this); }
+
+void frmMAIN::Close(CloseRequest request)
+{
+    if (request == CloseRequest::RestartApp) m_globals.blRestartApp = vbTrue;
+    close();
+}
 
 void frmMAIN::closeEvent(QCloseEvent* event)
 {

@@ -1,13 +1,13 @@
-#include "modMAIN.h"
+#include "player/shell/modMAIN.h"
 
-#include "AppGlobals.h"
-#include "IMediaPlayer.h"
-#include "IRegistry.h"
-#include "PlayerPlatform.h"
-#include "WshShell.h"
-#include "clsFUNCTIONS.h"
-#include "modFILEINFO.h"
-#include "modPATH.h"
+#include "player/core/AppGlobals.h"
+#include "platform/IMediaPlayer.h"
+#include "platform/IRegistry.h"
+#include "player/core/PlayerPlatform.h"
+#include "player/helpers/WshShell.h"
+#include "player/tweaks/clsFUNCTIONS.h"
+#include "player/helpers/modFILEINFO.h"
+#include "player/helpers/modPATH.h"
 
 namespace modMAIN {
 

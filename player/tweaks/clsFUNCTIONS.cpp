@@ -1,13 +1,13 @@
-#include "clsFUNCTIONS.h"
+#include "player/tweaks/clsFUNCTIONS.h"
 
-#include "Endpoints.h"
-#include "IUrlCache.h"
-#include "PlayerPlatform.h"
-#include "IShell.h"
-#include "ISystemPaths.h"
-#include "WriteResourceFile.h"
-#include "WshShell.h"
-#include "modPATH.h"
+#include "common/Endpoints.h"
+#include "platform/IUrlCache.h"
+#include "player/core/PlayerPlatform.h"
+#include "platform/IShell.h"
+#include "platform/ISystemPaths.h"
+#include "player/helpers/WriteResourceFile.h"
+#include "player/helpers/WshShell.h"
+#include "player/helpers/modPATH.h"
 
 #include <QCoreApplication>
 #include <QFile>

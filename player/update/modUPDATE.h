@@ -1,8 +1,10 @@
 #pragma once
 
-class frmMAIN;
+struct AppGlobals;
+struct MainControls;
+struct PlayerPlatform;
 
 // The update check that runs whenever a channel list has loaded.
 namespace modUPDATE {
-void CheckForUpdate(frmMAIN& window);
+void CheckForUpdate(PlayerPlatform& platform, AppGlobals& globals, MainControls& controls);
 }

@@ -3,7 +3,7 @@
 // enlarged), so the whole set can be judged at a glance.
 // Usage: velmoria_resources_preview <out.png> [velmoria.rcc]
 
-#include "PicturePaths.h"
+#include "resources/PicturePaths.h"
 
 #include <QDirIterator>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "BrowserPage.h"
+#include "platform/linux/browser/BrowserPage.h"
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 

@@ -1,4 +1,4 @@
-#include "BrowserView.h"
+#include "platform/linux/browser/BrowserView.h"
 #include <QContextMenuEvent>
 
 void BrowserView::contextMenuEvent(QContextMenuEvent* event)

@@ -1,4 +1,4 @@
-#include "CookieFolder.h"
+#include "platform/linux/browser/CookieFolder.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "RefusingSchemeHandler.h"
+#include "platform/linux/browser/RefusingSchemeHandler.h"
 #include <QWebEngineUrlRequestJob>
 
 void RefusingSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)

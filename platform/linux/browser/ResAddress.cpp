@@ -1,4 +1,4 @@
-#include "ResAddress.h"
+#include "platform/linux/browser/ResAddress.h"
 #include <QFileInfo>
 #include <QStringList>
 
@@ -27,7 +27,7 @@ std::optional<ResAddress> ResAddress::parse(const QUrl& url)
         const QString& s = segments[i];
         if (s.isEmpty() || s == QLatin1String(".") || s == QLatin1String(".."))
             return std::nullopt;
-        if (library < 0 && s == QLatin1String(libraryName))
+        if (library < 0 && s.size() > 4 && s.endsWith(QLatin1String(librarySuffix)))
             library = i;
     }
     if (library < 0 || library == segments.size() - 1)

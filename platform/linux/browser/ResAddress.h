@@ -3,11 +3,11 @@
 #include <QUrl>
 #include <optional>
 
-// An address of the resource library: "res://" + folder + "velmoria.rcc/" + page.
+// An address of a resource library: "res://" + folder + library file ("*.rcc") + "/" + page.
 // parse() only accepts addresses whose page lies inside the library: no "." or ".."
 // segments (also when percent-encoded), no encoded separators, no empty segments.
 struct ResAddress {
-    static constexpr const char* libraryName = "velmoria.rcc";
+    static constexpr const char* librarySuffix = ".rcc";
 
     QString libraryFile;   // absolute path of the library file
     QString page;          // path inside the library, "/"-separated, no leading "/"

@@ -1,5 +1,5 @@
-#include "ResSchemeHandler.h"
-#include "ResAddress.h"
+#include "platform/linux/browser/ResSchemeHandler.h"
+#include "platform/linux/browser/ResAddress.h"
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +11,11 @@ namespace {
 std::atomic<int> nextRoot{0};
 }
 
+ResSchemeHandler::ResSchemeHandler(const QString& libraryFile, QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent), m_libraryFile(libraryFile)
+{
+}
+
 ResSchemeHandler::~ResSchemeHandler()
 {
     for (auto it = m_roots.cbegin(); it != m_roots.cend(); ++it)
@@ -20,12 +25,10 @@ ResSchemeHandler::~ResSchemeHandler()
 QString ResSchemeHandler::mapRootFor(const QString& libraryFile)
 {
     const QFileInfo info(libraryFile);
-    if (!info.isAbsolute() || !info.isFile() || info.fileName() != QLatin1String(ResAddress::libraryName))
-        return {};
-    // A link named like the library but pointing at another file is not the library.
+    if (!info.isAbsolute() || !info.isFile()) return {};
+    // The same file, however it is named; a link to another file is another file.
     const QString canonical = info.canonicalFilePath();
-    if (canonical.isEmpty() || QFileInfo(canonical).fileName() != QLatin1String(ResAddress::libraryName))
-        return {};
+    if (canonical.isEmpty() || canonical != QFileInfo(m_libraryFile).canonicalFilePath()) return {};
     const auto found = m_roots.constFind(canonical);
     if (found != m_roots.cend()) return found.value();
 

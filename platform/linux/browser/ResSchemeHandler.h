@@ -3,13 +3,13 @@
 #include <QString>
 #include <QWebEngineUrlSchemeHandler>
 
-// Serves "res:" addresses from resource libraries: a Qt binary resource file named
-// velmoria.rcc in an existing folder. Each library is registered once, under a map root
-// of its own, and only files inside it are served; anything else fails the request.
+// Serves "res:" addresses from the program's own resource library (a Qt binary resource
+// file), registered once under a map root of its own. Only files inside it are served;
+// another library, even one of the same name, fails the request like anything else.
 class ResSchemeHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
 public:
-    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    ResSchemeHandler(const QString& libraryFile, QObject* parent);
     ~ResSchemeHandler() override;
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
@@ -17,5 +17,6 @@ private:
     // The map root of the library file, registering it at first use; empty on failure.
     QString mapRootFor(const QString& libraryFile);
 
+    QString m_libraryFile;
     QHash<QString, QString> m_roots;   // canonical library path -> map root
 };

@@ -1,9 +1,10 @@
-#include "WebEngineBrowser.h"
-#include "BrowserPage.h"
-#include "BrowserView.h"
-#include "RefusingSchemeHandler.h"
-#include "ResSchemeHandler.h"
-#include "RoundHalfEven.h"
+#include "platform/linux/browser/WebEngineBrowser.h"
+#include "platform/linux/browser/BrowserPage.h"
+#include "platform/linux/browser/BrowserView.h"
+#include "platform/linux/browser/RefusingSchemeHandler.h"
+#include "platform/linux/browser/ResSchemeHandler.h"
+#include "common/AddressText.h"
+#include "common/RoundHalfEven.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebEngineHistory>
@@ -43,11 +44,11 @@ void WebEngineBrowser::registerSchemes()
     registerScheme(resScheme, {});
 }
 
-void WebEngineBrowser::installSchemeHandlers(QWebEngineProfile* profile)
+void WebEngineBrowser::installSchemeHandlers(QWebEngineProfile* profile, const QString& libraryFile)
 {
     profile->installUrlSchemeHandler(streamScheme, new RefusingSchemeHandler(profile));
     profile->installUrlSchemeHandler(commandScheme, new RefusingSchemeHandler(profile));
-    profile->installUrlSchemeHandler(resScheme, new ResSchemeHandler(profile));
+    profile->installUrlSchemeHandler(resScheme, new ResSchemeHandler(libraryFile, profile));
 }
 
 WebEngineBrowser::WebEngineBrowser(std::shared_ptr<QWebEngineProfile> profile, QWidget* parent)
@@ -159,7 +160,7 @@ void WebEngineBrowser::loadingChanged(const QWebEngineLoadingInfo& info)
 void WebEngineBrowser::Navigate(const QString& url, int flags)
 {
     if (!m_page) return;
-    const QUrl target(url);
+    const QUrl target = AddressText::toUrl(url);
     m_clearHistoryOnLoad = (flags & navNoHistory) != 0;
     const QString scheme = target.scheme().toLower();
     const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");

@@ -1,5 +1,5 @@
 #pragma once
-#include "IWebBrowser.h"
+#include "platform/IWebBrowser.h"
 #include <QObject>
 #include <QPointer>
 #include <array>
@@ -35,7 +35,7 @@ public:
     // QApplication is created.
     static void registerSchemes();
     // Installs the handlers of those schemes on a profile; they are owned by the profile.
-    static void installSchemeHandlers(QWebEngineProfile* profile);
+    static void installSchemeHandlers(QWebEngineProfile* profile, const QString& libraryFile);
 
     WebEngineBrowser(std::shared_ptr<QWebEngineProfile> profile, QWidget* parent);
     ~WebEngineBrowser() override;

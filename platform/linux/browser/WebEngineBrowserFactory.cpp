@@ -1,30 +1,37 @@
-#include "WebEngineBrowserFactory.h"
-#include "CookieFolder.h"
-#include "WebEngineBrowser.h"
+#include "platform/linux/browser/WebEngineBrowserFactory.h"
+#include "platform/linux/browser/CookieFolder.h"
+#include "platform/linux/browser/WebEngineBrowser.h"
 #include <QWebEngineProfile>
 
-WebEngineBrowserFactory::WebEngineBrowserFactory()
-    : m_profile(std::make_shared<QWebEngineProfile>())
-{
-    WebEngineBrowser::installSchemeHandlers(m_profile.get());
-}
+WebEngineBrowserFactory::WebEngineBrowserFactory(const QString& libraryFile) : m_libraryFile(libraryFile) {}
 
-WebEngineBrowserFactory::WebEngineBrowserFactory(const QString& cacheFolder, const QString& cookieFolder)
-    : m_profile(std::make_shared<QWebEngineProfile>(QStringLiteral("velmoria")))
+WebEngineBrowserFactory::WebEngineBrowserFactory(const QString& libraryFile, const QString& cacheFolder,
+                                                 const QString& cookieFolder)
+    : m_libraryFile(libraryFile), m_cacheFolder(cacheFolder), m_cookieFolder(cookieFolder), m_offTheRecord(false)
 {
-    m_profile->setCachePath(cacheFolder);
-    m_profile->setPersistentStoragePath(cookieFolder);
-    m_profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
-    // The engine keeps cookies in memory; the cookie folder's text files make them last.
-    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    new CookieFolder(m_profile->cookieStore(), cookieFolder, m_profile.get());
-    WebEngineBrowser::installSchemeHandlers(m_profile.get());
 }
 
 // Browsers hold the profile too, so it goes only after the last of them.
 WebEngineBrowserFactory::~WebEngineBrowserFactory() = default;
 
+void WebEngineBrowserFactory::makeProfile()
+{
+    if (m_offTheRecord) {
+        m_profile = std::make_shared<QWebEngineProfile>();
+    } else {
+        m_profile = std::make_shared<QWebEngineProfile>(QStringLiteral("velmoria"));
+        m_profile->setCachePath(m_cacheFolder);
+        m_profile->setPersistentStoragePath(m_cookieFolder);
+        m_profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
+        // The engine keeps cookies in memory; the cookie folder's text files make them last.
+        m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        new CookieFolder(m_profile->cookieStore(), m_cookieFolder, m_profile.get());
+    }
+    WebEngineBrowser::installSchemeHandlers(m_profile.get(), m_libraryFile);
+}
+
 IWebBrowser* WebEngineBrowserFactory::create(QWidget* parent)
 {
+    if (!m_profile) makeProfile();
     return new WebEngineBrowser(m_profile, parent);
 }

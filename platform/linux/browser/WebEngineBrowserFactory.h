@@ -1,5 +1,5 @@
 #pragma once
-#include "IWebBrowser.h"
+#include "platform/IWebBrowser.h"
 #include <QString>
 #include <memory>
 
@@ -7,16 +7,24 @@ class QWebEngineProfile;
 
 // Makes the browser controls of the player. They share one profile: off the record, or
 // with the disk cache in the cache folder and the persistent cookies as one text file per
-// site in the cookies folder (the engine keeps its other site data there too).
+// site in the cookies folder (the engine keeps its other site data there too). The
+// profile, and with it the engine and the cookie folder, comes into being with the first
+// browser: a process that ends before its window never starts the engine. "res:" pages
+// come only from the given resource library.
 class WebEngineBrowserFactory : public IWebBrowserFactory {
 public:
-    WebEngineBrowserFactory();   // off the record
-    WebEngineBrowserFactory(const QString& cacheFolder, const QString& cookieFolder);
+    explicit WebEngineBrowserFactory(const QString& libraryFile);   // off the record
+    WebEngineBrowserFactory(const QString& libraryFile, const QString& cacheFolder, const QString& cookieFolder);
     ~WebEngineBrowserFactory() override;
 
     IWebBrowser* create(QWidget* parent) override;
-    QWebEngineProfile* profile() const { return m_profile.get(); }
 
 private:
+    void makeProfile();
+
+    QString m_libraryFile;
+    QString m_cacheFolder;
+    QString m_cookieFolder;
+    bool m_offTheRecord = true;
     std::shared_ptr<QWebEngineProfile> m_profile;
 };

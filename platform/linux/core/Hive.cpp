@@ -1,4 +1,4 @@
-#include "Hive.h"
+#include "platform/linux/core/Hive.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "HiveRegistry.h"
+#include "platform/linux/core/HiveRegistry.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
-#include "Hive.h"
-#include "IRegistry.h"
+#include "platform/linux/core/Hive.h"
+#include "platform/IRegistry.h"
 #include <functional>
 #include <memory>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "IFileVersionReader.h"
+#include "platform/IFileVersionReader.h"
 
 // Reads the fixed version record of a file: the version note our build stamps into ELF
 // files (section ".note.velmoria.version", note "Velmoria"), or the RT_VERSION resource

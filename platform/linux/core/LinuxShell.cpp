@@ -1,4 +1,4 @@
-#include "LinuxShell.h"
+#include "platform/linux/core/LinuxShell.h"
 
 #include <QProcess>
 

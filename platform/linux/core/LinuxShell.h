@@ -1,5 +1,5 @@
 #pragma once
-#include "IShell.h"
+#include "platform/IShell.h"
 
 // Opens a target with the desktop's default handler through xdg-open, started detached
 // with the target as its single argument (never through a shell).

@@ -1,4 +1,4 @@
-#include "LinuxSystemPaths.h"
+#include "platform/linux/core/LinuxSystemPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

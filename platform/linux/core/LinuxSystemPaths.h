@@ -1,5 +1,5 @@
 #pragma once
-#include "ISystemPaths.h"
+#include "platform/ISystemPaths.h"
 
 // Where things are on a Linux desktop (XDG folders; the components beside the executable).
 class LinuxSystemPaths : public ISystemPaths {

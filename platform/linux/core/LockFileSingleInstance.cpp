@@ -1,4 +1,4 @@
-#include "LockFileSingleInstance.h"
+#include "platform/linux/core/LockFileSingleInstance.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #pragma once
-#include "ISingleInstance.h"
+#include "platform/ISingleInstance.h"
 
 // One process per program and user: an flock on "<program>.lock" in $XDG_RUNTIME_DIR
 // (else a per-user file in the temporary folder), held while this object lives.

@@ -1,5 +1,5 @@
 #pragma once
-#include "IMessageBox.h"
+#include "platform/IMessageBox.h"
 
 // Modal QMessageBox with a single OK button; the default beep of the application.
 class QtMessageBox : public IMessageBox {

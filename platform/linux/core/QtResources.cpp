@@ -1,4 +1,4 @@
-#include "QtResources.h"
+#include "platform/linux/core/QtResources.h"
 
 #include <QFile>
 #include <QSize>

@@ -1,5 +1,5 @@
 #pragma once
-#include "IResources.h"
+#include "platform/IResources.h"
 
 // The executable's resources as Qt resources: data at ":/res/<TYPE>/<number>",
 // icons at ":/icons/<name>" (.png, .svg or .ico, or the bare name) together with the

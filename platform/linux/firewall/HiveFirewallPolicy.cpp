@@ -1,5 +1,5 @@
-#include "HiveFirewallPolicy.h"
-#include "IRegistry.h"
+#include "platform/linux/firewall/HiveFirewallPolicy.h"
+#include "platform/IRegistry.h"
 
 const QString HiveFirewallPolicy::kListKey = QStringLiteral(
     "SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\StandardProfile\\"

@@ -1,5 +1,5 @@
 #pragma once
-#include "IFirewallPolicy.h"
+#include "platform/IFirewallPolicy.h"
 
 class IRegistry;
 

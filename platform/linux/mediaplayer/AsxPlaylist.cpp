@@ -1,4 +1,4 @@
-#include "AsxPlaylist.h"
+#include "platform/linux/mediaplayer/AsxPlaylist.h"
 
 #include <QDir>
 #include <QFile>

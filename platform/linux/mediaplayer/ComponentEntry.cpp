@@ -1,6 +1,6 @@
 // The entry points of mediaplayer.so. Nothing thrown inside may cross them.
-#include "MediaPlayerAbi.h"
-#include "MediaPlayerControl.h"
+#include "platform/linux/mediaplayer/MediaPlayerAbi.h"
+#include "platform/linux/mediaplayer/MediaPlayerControl.h"
 
 #include <QByteArray>
 

@@ -1,10 +1,10 @@
-#include "MediaPlayerControl.h"
+#include "platform/linux/mediaplayer/MediaPlayerControl.h"
 
-#include "AsxPlaylist.h"
-#include "HiveRegistry.h"
-#include "SystemProxy.h"
-#include "VideoArea.h"
-#include "VideoWidget.h"
+#include "platform/linux/mediaplayer/AsxPlaylist.h"
+#include "platform/linux/core/HiveRegistry.h"
+#include "platform/linux/mediaplayer/SystemProxy.h"
+#include "platform/linux/mediaplayer/VideoArea.h"
+#include "platform/linux/mediaplayer/VideoWidget.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
-#include "IMediaPlayer.h"
-#include "PlayStateMachine.h"
+#include "platform/IMediaPlayer.h"
+#include "platform/linux/mediaplayer/PlayStateMachine.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "MediaPlayerLoader.h"
+#include "platform/linux/mediaplayer/MediaPlayerLoader.h"
 
-#include "MediaPlayerAbi.h"
+#include "platform/linux/mediaplayer/MediaPlayerAbi.h"
 
 #include <QDir>
 #include <QFileInfo>

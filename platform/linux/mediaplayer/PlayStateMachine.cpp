@@ -1,4 +1,4 @@
-#include "PlayStateMachine.h"
+#include "platform/linux/mediaplayer/PlayStateMachine.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "SystemProxy.h"
+#include "platform/linux/mediaplayer/SystemProxy.h"
 
-#include "IRegistry.h"
+#include "platform/IRegistry.h"
 
 #include <QStringList>
 #include <QUrl>

@@ -1,6 +1,6 @@
-#include "VideoArea.h"
+#include "platform/linux/mediaplayer/VideoArea.h"
 
-#include "VideoWidget.h"
+#include "platform/linux/mediaplayer/VideoWidget.h"
 
 #include <QPalette>
 #include <QVBoxLayout>

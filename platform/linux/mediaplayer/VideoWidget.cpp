@@ -1,4 +1,4 @@
-#include "VideoWidget.h"
+#include "platform/linux/mediaplayer/VideoWidget.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,17 +1,23 @@
-#include "DiskUrlCache.h"
+#include "platform/linux/net/DiskUrlCache.h"
 #include <QNetworkDiskCache>
 #include <QUrl>
 
-DiskUrlCache::DiskUrlCache(const QString& folder) : m_cache(new QNetworkDiskCache)
-{
-    m_cache->setCacheDirectory(folder);
-}
+DiskUrlCache::DiskUrlCache(const QString& folder) : m_folder(folder) {}
 
-DiskUrlCache::~DiskUrlCache() { delete m_cache; }
+DiskUrlCache::~DiskUrlCache() = default;
+
+QNetworkDiskCache* DiskUrlCache::cache()
+{
+    if (!m_cache) {
+        m_cache = std::make_unique<QNetworkDiskCache>();
+        m_cache->setCacheDirectory(m_folder);
+    }
+    return m_cache.get();
+}
 
 bool DiskUrlCache::deleteEntry(const QString& address)
 {
     const QUrl url(address);
     if (!url.isValid() || url.scheme().isEmpty()) return false;
-    return m_cache->remove(url);
+    return cache()->remove(url);
 }

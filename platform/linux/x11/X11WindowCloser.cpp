@@ -1,4 +1,4 @@
-#include "X11WindowCloser.h"
+#include "platform/linux/x11/X11WindowCloser.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,5 +1,5 @@
 #pragma once
-#include "IWindowCloser.h"
+#include "platform/IWindowCloser.h"
 
 #include <QList>
 #include <QString>

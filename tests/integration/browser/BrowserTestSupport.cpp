@@ -1,4 +1,4 @@
-#include "BrowserTestSupport.h"
+#include "tests/integration/browser/BrowserTestSupport.h"
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMouseEvent>
@@ -29,7 +29,7 @@ void pause(int ms)
 
 void BrowserTest::SetUpTestSuite()
 {
-    factory = std::make_unique<WebEngineBrowserFactory>();
+    factory = std::make_unique<WebEngineBrowserFactory>(libraryFolder() + QStringLiteral("velmoria.rcc"));
     server = std::make_unique<TinyHttpServer>();
     ASSERT_TRUE(server->start());
 }

@@ -1,7 +1,7 @@
 #pragma once
-#include "TinyHttpServer.h"
-#include "WebEngineBrowser.h"
-#include "WebEngineBrowserFactory.h"
+#include "tests/integration/browser/TinyHttpServer.h"
+#include "platform/linux/browser/WebEngineBrowser.h"
+#include "platform/linux/browser/WebEngineBrowserFactory.h"
 
 #include <QApplication>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "BrowserTestSupport.h"
+#include "tests/integration/browser/BrowserTestSupport.h"
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>

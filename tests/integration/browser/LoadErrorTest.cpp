@@ -1,4 +1,4 @@
-#include "BrowserTestSupport.h"
+#include "tests/integration/browser/BrowserTestSupport.h"
 #include <QHostAddress>
 #include <QTcpServer>
 

@@ -1,4 +1,4 @@
-#include "BrowserTestSupport.h"
+#include "tests/integration/browser/BrowserTestSupport.h"
 
 namespace {
 class NavigationTest : public BrowserTest {};

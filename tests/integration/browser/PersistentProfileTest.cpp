@@ -1,5 +1,5 @@
-#include "BrowserTestSupport.h"
-#include "CookieFolder.h"
+#include "tests/integration/browser/BrowserTestSupport.h"
+#include "platform/linux/browser/CookieFolder.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,7 +13,7 @@ struct PersistentBrowser {
     RecordingSink sink;
 
     PersistentBrowser(const QString& cache, const QString& cookies)
-        : factory(std::make_unique<WebEngineBrowserFactory>(cache, cookies)), window(std::make_unique<QWidget>())
+        : factory(std::make_unique<WebEngineBrowserFactory>(QString(), cache, cookies)), window(std::make_unique<QWidget>())
     {
         browser.reset(static_cast<WebEngineBrowser*>(factory->create(window.get())));
         browser->setEventSink(&sink);

@@ -1,5 +1,5 @@
-#include "BrowserTestSupport.h"
-#include "ResAddress.h"
+#include "tests/integration/browser/BrowserTestSupport.h"
+#include "platform/linux/browser/ResAddress.h"
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -31,6 +31,9 @@ INSTANTIATE_TEST_SUITE_P(Addresses, ResAddressTest, ::testing::Values(
     AddressCase{"res:///opt/v/velmoria.rcc/empty.htm", "/opt/v/velmoria.rcc", "empty.htm"},
     AddressCase{"res:///opt/v/velmoria.rcc/img/dot.png", "/opt/v/velmoria.rcc", "img/dot.png"},
     AddressCase{"res:///opt/my%20v/velmoria.rcc/empty.htm", "/opt/my v/velmoria.rcc", "empty.htm"},
+    AddressCase{"res:///opt/a%20%23b%2520c%3Fd/velmoria.rcc/empty.htm", "/opt/a #b%20c?d/velmoria.rcc", "empty.htm"},
+    AddressCase{"res:///opt/v/velmoria-1.7.rcc/empty.htm", "/opt/v/velmoria-1.7.rcc", "empty.htm"},
+    AddressCase{"res:///opt/v/.rcc/empty.htm", nullptr, nullptr},
     AddressCase{"RES:///opt/v/velmoria.rcc/error.htm#top", "/opt/v/velmoria.rcc", "error.htm"},
     AddressCase{"res:///opt/v/velmoria.rcc/../secret.htm", nullptr, nullptr},
     AddressCase{"res:///opt/v/velmoria.rcc/%2e%2e/secret.htm", nullptr, nullptr},
@@ -43,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(Addresses, ResAddressTest, ::testing::Values(
     AddressCase{"res:///opt/v/velmoria.rcc//etc/passwd", nullptr, nullptr},
     AddressCase{"res:///opt/v/velmoria.rcc/", nullptr, nullptr},
     AddressCase{"res:///opt/v/velmoria.rcc", nullptr, nullptr},
-    AddressCase{"res:///opt/v/other.rcc/empty.htm", nullptr, nullptr},
+    // Any library parses; the handler serves only the program's own (ResRefusedTest).
+    AddressCase{"res:///opt/v/other.rcc/empty.htm", "/opt/v/other.rcc", "empty.htm"},
     AddressCase{"res:///opt/v/VELMORIA.RCC/empty.htm", nullptr, nullptr},
     AddressCase{"res://host/opt/v/velmoria.rcc/empty.htm", nullptr, nullptr},
     AddressCase{"res:velmoria.rcc/empty.htm", nullptr, nullptr},
@@ -91,15 +95,17 @@ class ResRefusedTest : public BrowserTest, public ::testing::WithParamInterface<
 
 TEST_P(ResRefusedTest, AddressOutsideTheLibraryFailsTheLoad)
 {
-    // A velmoria.rcc that is only a link to another resource file.
-    QTemporaryDir linked;
-    ASSERT_TRUE(linked.isValid());
+    // A velmoria.rcc that is only a link to another resource file, and a true copy of
+    // the library in another folder: neither is the program's own library.
+    QTemporaryDir linked, copied;
+    ASSERT_TRUE(linked.isValid() && copied.isValid());
     ASSERT_TRUE(QFile::link(libraryFolder() + QStringLiteral("other.rcc"), linked.filePath(QStringLiteral("velmoria.rcc"))));
+    ASSERT_TRUE(QFile::copy(libraryFolder() + QStringLiteral("velmoria.rcc"), copied.filePath(QStringLiteral("velmoria.rcc"))));
 
     QString tail = QString::fromLatin1(GetParam().tail);
-    const QString address = tail.startsWith(QLatin1String("<link>"))
-        ? QStringLiteral("res://") + linked.path() + tail.mid(6)
-        : QStringLiteral("res://") + libraryFolder() + tail;
+    QString address = QStringLiteral("res://") + libraryFolder() + tail;
+    if (tail.startsWith(QLatin1String("<link>"))) address = QStringLiteral("res://") + linked.path() + tail.mid(6);
+    if (tail.startsWith(QLatin1String("<copy>"))) address = QStringLiteral("res://") + copied.path() + tail.mid(6);
     browser->Navigate(address, 14);
     ASSERT_TRUE(waitUntil([&] { return sink.count(QStringLiteral("Error ")) == 1; }, 5000)) << address.toStdString();
     settle();
@@ -117,5 +123,6 @@ INSTANTIATE_TEST_SUITE_P(Addresses, ResRefusedTest, ::testing::Values(
     RefusedCase{"MissingPage", "velmoria.rcc/missing.htm"},
     RefusedCase{"FolderInsideTheLibrary", "velmoria.rcc/img"},
     RefusedCase{"MissingFolder", "nowhere/velmoria.rcc/empty.htm"},
-    RefusedCase{"LinkToAnotherFile", "<link>/velmoria.rcc/other.htm"}),
+    RefusedCase{"LinkToAnotherFile", "<link>/velmoria.rcc/other.htm"},
+    RefusedCase{"CopyOfTheLibraryElsewhere", "<copy>/velmoria.rcc/empty.htm"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,4 +1,4 @@
-#include "WebEngineBrowser.h"
+#include "platform/linux/browser/WebEngineBrowser.h"
 #include <QApplication>
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TinyHttpServer.h"
+#include "tests/integration/browser/TinyHttpServer.h"
 #include <QHostAddress>
 #include <QTcpSocket>
 

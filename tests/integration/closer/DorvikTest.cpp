@@ -1,5 +1,5 @@
-#include "CloserTestSupport.h"
-#include "HiveRegistry.h"
+#include "tests/integration/closer/CloserTestSupport.h"
+#include "platform/linux/core/HiveRegistry.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "CloserTestSupport.h"
-#include "X11WindowCloser.h"
+#include "tests/integration/closer/CloserTestSupport.h"
+#include "platform/linux/x11/X11WindowCloser.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>

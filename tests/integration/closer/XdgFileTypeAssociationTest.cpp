@@ -1,4 +1,4 @@
-#include "XdgFileTypeAssociation.h"
+#include "closer/linux/XdgFileTypeAssociation.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The real mediaplayer.so, loaded as the player loads it, against the live channels of
 // the test world.
-#include "HiveRegistry.h"
-#include "IMediaPlayer.h"
-#include "MediaPlayerLoader.h"
+#include "platform/linux/core/HiveRegistry.h"
+#include "platform/IMediaPlayer.h"
+#include "platform/linux/mediaplayer/MediaPlayerLoader.h"
 
 #include <QApplication>
 #include <QDir>

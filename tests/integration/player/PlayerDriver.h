@@ -1,13 +1,13 @@
 #pragma once
 // The player as its program starts it, in this process, driven as a person drives it:
 // used by the end-to-end tests and by the player benchmark.
-#include "AppGlobals.h"
-#include "IMediaPlayer.h"
-#include "LinuxPlatform.h"
-#include "StartUp.h"
-#include "WebEngineBrowser.h"
-#include "frmMAIN.h"
-#include "imgButtonX.h"
+#include "player/core/AppGlobals.h"
+#include "platform/IMediaPlayer.h"
+#include "player/app/LinuxPlatform.h"
+#include "player/shell/StartUp.h"
+#include "platform/linux/browser/WebEngineBrowser.h"
+#include "player/shell/frmMAIN.h"
+#include "controls/imgButtonX.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -1,7 +1,8 @@
 // The real player in this process: real browser, real media component, real files,
 // against the loopback list server. A person's mouse clicks go to the page.
-#include "PlayerDriver.h"
-#include "QxProgress.h"
+#include "tests/integration/player/PlayerDriver.h"
+#include "controls/QxProgress.h"
+#include "player/browser/modIE.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -171,6 +172,38 @@ TEST_F(PlayerEndToEnd, UnreachableListServerShowsTheErrorPage)
     waitUntil([] { return false; }, 1500);
     EXPECT_TRUE(w().webMenu->LocationURL().endsWith(QStringLiteral(".rcc/error.htm")));
     EXPECT_TRUE(w().isVisible());
+}
+
+// Run alone, from a copy of the program in a folder whose name holds "#", "%", "?" and a
+// blank, with the list server pointed at a closed port.
+TEST_F(PlayerEndToEnd, LibraryPagesShowFromAnOddFolder)
+{
+    if (!QCoreApplication::applicationDirPath().endsWith(QStringLiteral("/a #b%20c?d")))
+        GTEST_SKIP() << "needs the program in a folder named 'a #b%20c?d'";
+    const auto pageShown = [](QWebEnginePage* page, const QString& name, const QString& text) {
+        return waitUntil([&] {
+            if (!page->url().toString(QUrl::FullyEncoded).endsWith(QStringLiteral(".rcc/") + name)) return false;
+            const QVariantList answer = player->js(QStringLiteral(
+                "[document.body ? document.body.innerText : '',"
+                " Array.from(document.images).every(i => i.complete && i.naturalWidth > 0)]")).toList();
+            return answer.size() == 2 && answer[0].toString().contains(text) && answer[1].toBool();
+        }, 15000);
+    };
+    QWebEnginePage* page = player->view()->page();
+    EXPECT_TRUE(pageShown(page, QStringLiteral("error.htm"), QStringLiteral("The channel list could not be loaded")))
+        << page->url().toString().toStdString();
+    EXPECT_EQ(page->title(), QStringLiteral("Velmoria"));
+
+    const QString empty = modIE::ResourcePage(player->services.platform().paths, QStringLiteral("empty.htm"));
+    EXPECT_TRUE(empty.contains(QStringLiteral("/a #b%20c?d/velmoria.rcc/"))) << empty.toStdString();
+    w().webMenu->Navigate(empty, modIE::kNavigateFlags);
+    EXPECT_TRUE(pageShown(page, QStringLiteral("empty.htm"), QStringLiteral("Loading channel list")))
+        << page->url().toString().toStdString();
+
+    auto* donate = dynamic_cast<WebEngineBrowser*>(w().webDonate)->view()->page();
+    EXPECT_TRUE(waitUntil([&] { return donate->url().toString().endsWith(QStringLiteral("velmoria.rcc/ecommerce.htm"))
+                                       && donate->title() == QStringLiteral("Velmoria - Sponsor"); }, 15000))
+        << donate->url().toString().toStdString() << " " << donate->title().toStdString();
 }
 
 }

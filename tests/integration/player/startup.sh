@@ -13,6 +13,8 @@ export VELMORIA_HKCU_DIR=$home/hkcu VELMORIA_HKLM_DIR=$home/hklm
 title='^Velmoria - Rare KLX Player$'
 requests() { cat "$access_log" 2>/dev/null | grep -c 'GET /streams/streamlist11.htm'; }
 windows() { xdotool search --onlyvisible --name "$title" 2>/dev/null | wc -l; }
+# As an installer's scripts run it: no display, and (as root) no sandbox variable.
+bare="env -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY -u QTWEBENGINE_DISABLE_SANDBOX"
 
 before=$(requests)
 "$player" >"$home/out.log" 2>"$home/err.log" &
@@ -22,12 +24,15 @@ check "the main window appears" '[ "$(windows)" -eq 1 ]'
 for _ in $(seq 100); do [ "$(requests)" -gt "$before" ] && break; sleep 0.2; done
 check "the channel list is asked for" '[ "$(requests)" -gt "$before" ]'
 
-# A second start, plain or with a switch, ends at once with status 0 and no window.
-for args in "" "-fadd"; do
-  start=$(date +%s%N)
-  timeout 20 "$player" $args >/dev/null 2>&1
-  status=$? elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
-  check "a second start '$args' ends with 0 ($status) at once (${elapsed} ms)" '[ $status -eq 0 ] && [ $elapsed -lt 5000 ]'
+# A second start, plain or with a switch, ends at once with status 0 and no window, also
+# without a display and without the sandbox variable.
+for how in "" "$bare"; do
+  for args in "" "-fadd"; do
+    start=$(date +%s%N)
+    timeout 20 $how "$player" $args >/dev/null 2>&1
+    status=$? elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
+    check "a second start '${how:+without display} $args' ends with 0 ($status) at once (${elapsed} ms)" '[ $status -eq 0 ] && [ $elapsed -lt 5000 ]'
+  done
 done
 check "still one window" '[ "$(windows)" -eq 1 ]'
 check "no firewall entry from a second instance" '! grep -q "velmoria" "$home/hklm/hklm.reg" 2>/dev/null'
@@ -39,14 +44,28 @@ grep -v '^Sandboxing disabled by user\.$' "$home/err.log" >"$home/err.other"
 check "nothing printed to the terminal" '[ ! -s "$home/out.log" ] && [ ! -s "$home/err.other" ]'
 sed 's/^/  stderr: /' "$home/err.other" | head -20
 
-# The installer's switches, with no player running: two entries in, the same two out.
-"$player" -fadd; status=$?
-check "-fadd ends with 0" '[ $status -eq 0 ]'
+# The installer's switches, with no player running, no display and no sandbox variable:
+# two entries in, the same two out, and nothing of the browser made on the way.
+export XDG_DATA_HOME=$home/data-switches XDG_CACHE_HOME=$home/cache-switches
+$bare "$player" -fadd 2>"$home/err.switches"; status=$?
+check "-fadd ends with 0 ($status)" '[ $status -eq 0 ]'
 check "-fadd adds the program and its library" \
   '[ "$(grep -c "$(dirname "$player")/velmoria" "$home/hklm/hklm.reg" 2>/dev/null)" -ge 2 ]'
-"$player" -frem; status=$?
-check "-frem ends with 0" '[ $status -eq 0 ]'
+$bare "$player" -frem 2>>"$home/err.switches"; status=$?
+check "-frem ends with 0 ($status)" '[ $status -eq 0 ]'
 check "-frem removes both" '! grep -q "Velmoria - Rare KLX Player" "$home/hklm/hklm.reg"'
 check "no window was shown by the switches" '[ "$(windows)" -eq 0 ]'
+check "the switches print nothing" '[ ! -s "$home/err.switches" ]'
+check "the switches make no cookie or cache folder" '[ ! -e "$home/data-switches" ] && [ ! -e "$home/cache-switches" ]'
+
+# As root the web engine needs its sandbox turned off by the user: without the variable
+# a normal start says so in one line and ends with 1, before any window.
+if [ "$(id -u)" -eq 0 ]; then
+  env -u QTWEBENGINE_DISABLE_SANDBOX timeout 20 "$player" >/dev/null 2>"$home/err.root"; status=$?
+  check "root without the sandbox variable ends with 1 ($status)" '[ $status -eq 1 ]'
+  check "and says why in one line" '[ "$(wc -l <"$home/err.root")" -eq 1 ] && grep -q "QTWEBENGINE_DISABLE_SANDBOX=1" "$home/err.root"'
+  check "and shows no window" '[ "$(windows)" -eq 0 ]'
+  check "and makes no cookie folder" '[ ! -e "$home/data-switches" ]'
+fi
 
 exit $fail

@@ -1,9 +1,9 @@
-#include "FakeFileTypeAssociation.h"
-#include "FakeRegistry.h"
-#include "FakeSingleInstance.h"
-#include "FakeSystemPaths.h"
-#include "FakeWindowCloser.h"
-#include "modMAIN.h"
+#include "tests/unit/closer/FakeFileTypeAssociation.h"
+#include "platform/doubles/FakeRegistry.h"
+#include "platform/doubles/FakeSingleInstance.h"
+#include "platform/doubles/FakeSystemPaths.h"
+#include "platform/doubles/FakeWindowCloser.h"
+#include "closer/logic/modMAIN.h"
 
 #include <QDir>
 #include <QFile>

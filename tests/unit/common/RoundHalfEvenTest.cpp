@@ -1,4 +1,4 @@
-#include "RoundHalfEven.h"
+#include "common/RoundHalfEven.h"
 #include <gtest/gtest.h>
 #include <limits>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The saved forms of the main window's two drawn controls, as its layout restores them:
 // shared by the controls' tests and benchmark.
-#include "PropertyBag.h"
+#include "controls/PropertyBag.h"
 
 #include <QPixmap>
 #include <QVariant>

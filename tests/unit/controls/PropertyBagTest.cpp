@@ -2,7 +2,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "PropertyBag.h"
+#include "controls/PropertyBag.h"
 
 TEST(PropertyBag, NamesAreStoredInLowerCaseAndMatchedWithoutCase)
 {

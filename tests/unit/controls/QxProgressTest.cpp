@@ -7,10 +7,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "Pictures.h"
-#include "HostForms.h"
-#include "PropertyBag.h"
-#include "QxProgress.h"
+#include "tests/unit/controls/Pictures.h"
+#include "tests/unit/controls/HostForms.h"
+#include "controls/PropertyBag.h"
+#include "controls/QxProgress.h"
 
 namespace {
 

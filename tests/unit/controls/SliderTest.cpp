@@ -2,11 +2,11 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-#include "MouseSend.h"
-#include "Pictures.h"
-#include "HostForms.h"
-#include "PropertyBag.h"
-#include "Slider.h"
+#include "tests/unit/controls/MouseSend.h"
+#include "tests/unit/controls/Pictures.h"
+#include "tests/unit/controls/HostForms.h"
+#include "controls/PropertyBag.h"
+#include "controls/Slider.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <QPalette>
 #include <gtest/gtest.h>
 
-#include "OleColor.h"
-#include "Twips.h"
+#include "controls/OleColor.h"
+#include "controls/Twips.h"
 
 TEST(Twips, FifteenToAPixelAtNinetySixDotsPerInch)
 {

@@ -2,10 +2,10 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-#include "MouseSend.h"
-#include "Pictures.h"
-#include "PropertyBag.h"
-#include "imgButtonX.h"
+#include "tests/unit/controls/MouseSend.h"
+#include "tests/unit/controls/Pictures.h"
+#include "controls/PropertyBag.h"
+#include "controls/imgButtonX.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "LinuxFileVersionReader.h"
+#include "platform/linux/core/LinuxFileVersionReader.h"
 
 #include <QFile>
 #include <QTemporaryDir>

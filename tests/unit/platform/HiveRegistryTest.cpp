@@ -1,4 +1,4 @@
-#include "HiveRegistry.h"
+#include "platform/linux/core/HiveRegistry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Writes many values into a hive, for the test of writers in two processes.
 // Usage: hive_writer <hive file> <value prefix> <count>
-#include "HiveRegistry.h"
+#include "platform/linux/core/HiveRegistry.h"
 #include <QString>
 #include <cstdio>
 #include <cstdlib>

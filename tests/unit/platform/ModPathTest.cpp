@@ -1,5 +1,5 @@
-#include "FakeSystemPaths.h"
-#include "modPATH.h"
+#include "platform/doubles/FakeSystemPaths.h"
+#include "player/helpers/modPATH.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +26,24 @@ INSTANTIATE_TEST_SUITE_P(Table, AppFolderCases, ::testing::Values(
     TextCase{"/a b/c/dorvik", "/a b/c/"},
     TextCase{"", ""},
     TextCase{"velmoria", ""}));
+
+class ExeBaseNameCases : public ::testing::TestWithParam<TextCase> {};
+TEST_P(ExeBaseNameCases, DropsOnlyARealSuffix)
+{
+    FakeSystemPaths paths;
+    paths.exePath = GetParam().in;
+    EXPECT_EQ(modPATH::ExeBaseName(paths), GetParam().out);
+}
+INSTANTIATE_TEST_SUITE_P(Table, ExeBaseNameCases, ::testing::Values(
+    TextCase{"/opt/v/velmoria", "velmoria"},
+    TextCase{"/opt/v/velmoria-1.7", "velmoria-1.7"},
+    TextCase{"/opt/v/velmoria-1.7.0.2", "velmoria-1.7.0.2"},
+    TextCase{"/opt/v/velmoria.bin", "velmoria"},
+    TextCase{"/opt/v/velmoria.x86_64", "velmoria.x86_64"},
+    TextCase{"/opt/v.d/velmoria", "velmoria"},
+    TextCase{"/opt/v/.velmoria", ".velmoria"},
+    TextCase{"/opt/v/velmoria.", "velmoria."},
+    TextCase{"", ""}));
 
 class WithBackslashCases : public ::testing::TestWithParam<TextCase> {};
 TEST_P(WithBackslashCases, AppendsOneSeparator)

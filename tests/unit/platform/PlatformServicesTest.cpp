@@ -1,7 +1,7 @@
-#include "LinuxShell.h"
-#include "LockFileSingleInstance.h"
-#include "QtMessageBox.h"
-#include "QtResources.h"
+#include "platform/linux/core/LinuxShell.h"
+#include "platform/linux/core/LockFileSingleInstance.h"
+#include "platform/linux/core/QtMessageBox.h"
+#include "platform/linux/core/QtResources.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "FakeFileVersionReader.h"
-#include "FakeResources.h"
-#include "FakeShell.h"
-#include "modEXEC.h"
-#include "modFILEINFO.h"
-#include "modICON.h"
-#include "WriteResourceFile.h"
+#include "platform/doubles/FakeFileVersionReader.h"
+#include "platform/doubles/FakeResources.h"
+#include "platform/doubles/FakeShell.h"
+#include "player/helpers/modEXEC.h"
+#include "player/helpers/modFILEINFO.h"
+#include "player/helpers/modICON.h"
+#include "player/helpers/WriteResourceFile.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,5 +1,5 @@
-#include "FakeRegistry.h"
-#include "WshShell.h"
+#include "platform/doubles/FakeRegistry.h"
+#include "player/helpers/WshShell.h"
 
 #include <gtest/gtest.h>
 

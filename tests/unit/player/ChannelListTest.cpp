@@ -1,6 +1,6 @@
-#include "PlayerFixture.h"
-#include "frmMAIN.h"
-#include "modIE.h"
+#include "tests/unit/player/PlayerFixture.h"
+#include "player/shell/frmMAIN.h"
+#include "player/browser/modIE.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,10 @@
-#include "PlayerFixture.h"
-#include "QxProgress.h"
-#include "Slider.h"
-#include "frmMAIN.h"
-#include "imgButtonX.h"
-#include "modIE.h"
+#include "tests/unit/player/PlayerFixture.h"
+#include "controls/WrapLabel.h"
+#include "controls/QxProgress.h"
+#include "controls/Slider.h"
+#include "player/shell/frmMAIN.h"
+#include "controls/imgButtonX.h"
+#include "player/browser/modIE.h"
 
 #include <QLabel>
 

@@ -1,20 +1,20 @@
 #pragma once
 // The main window with every platform service a double: what the modules do can be
 // read off the doubles' records.
-#include "AppGlobals.h"
-#include "FakeFileVersionReader.h"
-#include "FakeFirewallPolicy.h"
-#include "FakeMediaPlayer.h"
-#include "FakeMessageBox.h"
-#include "FakeRegistry.h"
-#include "FakeResources.h"
-#include "FakeShell.h"
-#include "FakeSingleInstance.h"
-#include "FakeSystemPaths.h"
-#include "FakeUrlCache.h"
-#include "FakeWebBrowser.h"
-#include "PlayerPlatform.h"
-#include "frmMAIN.h"
+#include "player/core/AppGlobals.h"
+#include "platform/doubles/FakeFileVersionReader.h"
+#include "platform/doubles/FakeFirewallPolicy.h"
+#include "platform/doubles/FakeMediaPlayer.h"
+#include "platform/doubles/FakeMessageBox.h"
+#include "platform/doubles/FakeRegistry.h"
+#include "platform/doubles/FakeResources.h"
+#include "platform/doubles/FakeShell.h"
+#include "platform/doubles/FakeSingleInstance.h"
+#include "platform/doubles/FakeSystemPaths.h"
+#include "platform/doubles/FakeUrlCache.h"
+#include "platform/doubles/FakeWebBrowser.h"
+#include "player/core/PlayerPlatform.h"
+#include "player/shell/frmMAIN.h"
 
 #include <QList>
 #include <gtest/gtest.h>

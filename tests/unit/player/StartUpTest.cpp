@@ -1,7 +1,7 @@
-#include "PlayerFixture.h"
-#include "StartUp.h"
-#include "frmMAIN.h"
-#include "modMAIN.h"
+#include "tests/unit/player/PlayerFixture.h"
+#include "player/shell/StartUp.h"
+#include "player/shell/frmMAIN.h"
+#include "player/shell/modMAIN.h"
 
 #include <QApplication>
 #include <QEvent>

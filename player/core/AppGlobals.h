@@ -1,5 +1,5 @@
 #pragma once
-#include "Booleans.h"
+#include "common/Booleans.h"
 #include <QString>
 #include <QVariant>
 #include <cstdint>

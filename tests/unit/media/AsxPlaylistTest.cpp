@@ -1,5 +1,5 @@
 // The control's own reading of ASX 3.0 playlists.
-#include "AsxPlaylist.h"
+#include "platform/linux/mediaplayer/AsxPlaylist.h"
 
 #include <QFile>
 #include <QTemporaryDir>

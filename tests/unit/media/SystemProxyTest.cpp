@@ -1,7 +1,7 @@
 // The proxy the control takes from the user's internet settings.
-#include "SystemProxy.h"
+#include "platform/linux/mediaplayer/SystemProxy.h"
 
-#include "FakeRegistry.h"
+#include "platform/doubles/FakeRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "WshShell.h"
-#include "RoundHalfEven.h"
+#include "player/helpers/WshShell.h"
+#include "common/RoundHalfEven.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "WriteResourceFile.h"
+#include "player/helpers/WriteResourceFile.h"
 
 #include <QCoreApplication>
 #include <QFile>

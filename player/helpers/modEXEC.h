@@ -1,5 +1,5 @@
 #pragma once
-#include "IShell.h"
+#include "platform/IShell.h"
 #include <QString>
 #include <cstdint>
 

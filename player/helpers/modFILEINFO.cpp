@@ -1,5 +1,5 @@
-#include "modFILEINFO.h"
-#include "modPATH.h"
+#include "player/helpers/modFILEINFO.h"
+#include "player/helpers/modPATH.h"
 
 namespace modFILEINFO {
 

@@ -1,4 +1,4 @@
-#include "modICON.h"
+#include "player/helpers/modICON.h"
 
 #include <QIcon>
 #include <QWidget>

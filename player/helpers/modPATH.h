@@ -1,6 +1,6 @@
 #pragma once
-#include "Booleans.h"
-#include "ISystemPaths.h"
+#include "common/Booleans.h"
+#include "platform/ISystemPaths.h"
 #include <QString>
 #include <cstdint>
 
@@ -9,6 +9,9 @@
 namespace modPATH {
 
 QString AppFolder(ISystemPaths& paths);                 // folder of the running executable, with "/"
+// The executable's file name without its suffix; a name whose last dot starts no
+// suffix (letters only, as in ".bin") is whole: "velmoria-1.7" stays "velmoria-1.7".
+QString ExeBaseName(ISystemPaths& paths);
 QString WithBackslash(const QString& text);             // appends the separator "/" unless there; "" stays ""
 VBool FileExists(const QString& path);                  // -1 when a file (not a folder) is there
 QString SystemFolder(ISystemPaths& paths);              // folder of the platform components, no trailing "/"

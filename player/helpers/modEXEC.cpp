@@ -1,4 +1,4 @@
-#include "modEXEC.h"
+#include "player/helpers/modEXEC.h"
 
 namespace modEXEC {
 

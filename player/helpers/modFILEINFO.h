@@ -1,7 +1,7 @@
 #pragma once
-#include "Booleans.h"
-#include "FixedFileInfo.h"
-#include "IFileVersionReader.h"
+#include "common/Booleans.h"
+#include "platform/FixedFileInfo.h"
+#include "platform/IFileVersionReader.h"
 #include <QString>
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "Booleans.h"
-#include "IResources.h"
+#include "common/Booleans.h"
+#include "platform/IResources.h"
 #include <QString>
 #include <cstdint>
 

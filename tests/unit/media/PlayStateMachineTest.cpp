@@ -1,5 +1,5 @@
 // Play states and status sentences of the control for the courses a stream can take.
-#include "PlayStateMachine.h"
+#include "platform/linux/mediaplayer/PlayStateMachine.h"
 
 #include <QList>
 #include <gtest/gtest.h>

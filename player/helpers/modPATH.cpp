@@ -1,4 +1,4 @@
-#include "modPATH.h"
+#include "player/helpers/modPATH.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +21,17 @@ QString AppFolder(ISystemPaths& paths)
     if (cut < 0) return QString();
     // The root folder keeps its single separator.
     return WithBackslash(exe.left(cut + 1));
+}
+
+QString ExeBaseName(ISystemPaths& paths)
+{
+    const QString exe = paths.executablePath();
+    const QString name = exe.mid(exe.lastIndexOf(separator) + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= 0 || dot == name.size() - 1) return name;
+    for (const QChar c : QStringView(name).mid(dot + 1))
+        if (!c.isLetter()) return name;
+    return name.left(dot);
 }
 
 QString WithBackslash(const QString& text)
