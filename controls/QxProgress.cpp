@@ -1,5 +1,6 @@
 #include "controls/QxProgress.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPainter>
@@ -98,6 +99,11 @@ void QxProgress::setValue(std::int32_t vNewValue)
     m_value = vNewValue;
     emit propertyChanged(QStringLiteral("Value"));
     Relayout();
+    if (m_value != m_announcedValue) {
+        m_announcedValue = m_value;
+        QAccessibleValueChangeEvent changed(this, m_value);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void QxProgress::setErrorsOn(bool vNewValue)

@@ -115,6 +115,7 @@ private:
     int m_shownBorder = -1;
     bool m_inLayout = false;
     QSize m_laidOutSize;
+    std::int32_t m_announcedValue = 0;
 
     WarningSink m_warn;
     QString m_title;

@@ -1,5 +1,6 @@
 #include "controls/Slider.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -185,6 +186,11 @@ void Slider::Redraw()
         else redrawVertical();
         update();
     }
+    if (m_value != m_announcedValue) {
+        m_announcedValue = m_value;
+        QAccessibleValueChangeEvent changed(this, m_value);
+        QAccessible::updateAccessibility(&changed);
+    }
     QCoreApplication::processEvents();
 }
 
@@ -342,7 +348,12 @@ void Slider::keyPressEvent(QKeyEvent* event)
     std::int64_t v = m_value;
     if (event->key() == Qt::Key_Left) --v;
     else if (event->key() == Qt::Key_Right) ++v;
-    m_value = static_cast<std::int32_t>(std::clamp<std::int64_t>(v, m_min, m_max));
+    stepTo(v);
+}
+
+void Slider::stepTo(std::int64_t value)
+{
+    m_value = static_cast<std::int32_t>(std::clamp<std::int64_t>(value, m_min, m_max));
     m_drag = false;
     Redraw();
     emit Change();

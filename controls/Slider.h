@@ -26,6 +26,9 @@ public:
     void setMax(std::int32_t intMax);
     std::int32_t Value() const { return m_value; }
     void setValue(std::int32_t intValue);
+    // A step as the arrow keys make one: the value limited to Min..Max, then Change and
+    // Scroll. Assistive tools set the value this way.
+    void stepTo(std::int64_t value);
     std::int32_t Style() const { return m_style; }
     void setStyle(std::int32_t eStyle);
     using QWidget::setStyle;
@@ -96,6 +99,8 @@ private:
     bool m_leftPressed = false;
     bool m_inRefit = false;
     QSize m_fittedSize;
+
+    std::int32_t m_announcedValue = 0;
 
     SliderPictures m_pics;
     QImage m_image;

@@ -37,7 +37,8 @@ Qt::CursorShape cursorShape(std::int32_t code)
 
 imgButtonX::imgButtonX(QWidget* parent) : QWidget(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab only: a mouse click leaves the keyboard focus where it was.
+    setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
     refit();
 }
@@ -161,7 +162,33 @@ void imgButtonX::paintEvent(QPaintEvent*)
     if (m_face.isNull()) return;
     QPainter p(this);
     p.drawPixmap(0, 0, m_face);
+    // Reached from the keyboard, the face shows where the keys go.
+    if (hasFocus()) {
+        p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+        p.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
 }
+
+void imgButtonX::press()
+{
+    if (m_enabled) emit Click();
+}
+
+void imgButtonX::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat()) press();
+        return;
+    default:
+        event->ignore();
+    }
+}
+
+void imgButtonX::focusInEvent(QFocusEvent*) { update(); }
+void imgButtonX::focusOutEvent(QFocusEvent*) { update(); }
 
 void imgButtonX::mousePressEvent(QMouseEvent* event)
 {

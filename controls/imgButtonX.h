@@ -35,6 +35,10 @@ public:
     QPixmap PictureHover() const { return m_pictureHover; }
     void setPictureHover(const QPixmap& picture);
 
+    // A press from the keyboard or an assistive tool: the Click a mouse click on the
+    // face raises, when the control is enabled.
+    void press();
+
     // The picture the face shows now.
     QPixmap face() const { return m_face; }
 
@@ -59,6 +63,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void showFace(const QPixmap& picture);
