@@ -1,0 +1,21 @@
+# The Debian package: `cpack --config build/CPackConfig.cmake -B build/package`
+# (or `cmake --build build --target package`) writes velmoria_<version>_<arch>.deb.
+# Its library dependencies are computed from the installed programs (dpkg-shlibdeps).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME velmoria)
+set(CPACK_PACKAGE_VENDOR "Velmoria")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "live internet radio and TV player")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Velmoria plays live internet radio and television streams picked from a channel list.\n It ships dorvik, a small program that closes the windows named in a list file.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Velmoria developers <velmoria@localhost>")
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What no library links and dpkg-shlibdeps therefore cannot see: the web engine's
+# helper process. Opening web pages and the desktop's caches are helps, not needs.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+include(CPack)
