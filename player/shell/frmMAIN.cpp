@@ -223,6 +223,15 @@ void frmMAIN::buildLayout()
         place(lblInfo[i], 8280, i == 0 ? 7125 : 7345, 3255, 165);
     }
 
+    // What assistive tools call the strip's controls; the labels speak their own text.
+    cmdStop->setAccessibleName(QStringLiteral("Stop"));
+    cmdMute->setAccessibleName(QStringLiteral("Mute"));
+    sldVolume->setAccessibleName(QStringLiteral("Volume"));
+    sldProgress->setAccessibleName(QStringLiteral("Position"));
+    lblStatus->setAccessibleDescription(QStringLiteral("Status"));
+    lblInfo[0]->setAccessibleDescription(QStringLiteral("Country"));
+    lblInfo[1]->setAccessibleDescription(QStringLiteral("Channel"));
+
     timProxy.setInterval(400);
     timDuration.setInterval(50);
     timInfo.setInterval(2000);

@@ -8,6 +8,7 @@
 #include "platform/linux/browser/WebEngineBrowser.h"
 #include "player/shell/frmMAIN.h"
 #include "controls/imgButtonX.h"
+#include "controls/ControlAccessibility.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -37,6 +38,8 @@ struct PlayerDriver {
         return true;
     }
 
+    // As the program does before its first window.
+    bool accessible = (ControlAccessibility::install(), true);
     LinuxPlatform services;
     AppGlobals globals;
     StartUp startUp{services.platform(), globals};

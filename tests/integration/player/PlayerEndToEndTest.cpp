@@ -3,7 +3,9 @@
 #include "tests/integration/player/PlayerDriver.h"
 #include "controls/QxProgress.h"
 #include "player/browser/modIE.h"
+#include "controls/Slider.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -20,6 +22,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <functional>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -131,6 +134,53 @@ TEST_F(PlayerEndToEnd, TheStopButtonBringsTheLogoBack)
     EXPECT_FALSE(w().timInfo.isActive());
     EXPECT_EQ(w().sldProgress->Value(), 0);
     EXPECT_TRUE(waitUntil([] { return listeners(QStringLiteral("/streams/radio2.ogg")) == 0; }, 10000));
+}
+
+// Every element of the window's accessibility tree, as a screen reader walks it.
+void walk(QAccessibleInterface* node, std::vector<QAccessibleInterface*>& into)
+{
+    if (!node) return;
+    into.push_back(node);
+    for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), into);
+}
+
+QAccessibleInterface* findIn(const std::vector<QAccessibleInterface*>& tree, QAccessible::Role role, const QString& name)
+{
+    for (QAccessibleInterface* a : tree)
+        if (a->role() == role && a->text(QAccessible::Name) == name && !a->state().invisible) return a;
+    return nullptr;
+}
+
+TEST_F(PlayerEndToEnd, TheAccessibilityTreeNamesTheStripAndItsStopButtonStops)
+{
+    ASSERT_TRUE(waitUntil([this] { return w().vrChannelCount.toInt() > 3; }, 15000));
+    ASSERT_TRUE(player->clickLink(QStringLiteral("Canada - Maple Classics")));
+    ASSERT_TRUE(waitUntil([] { return player->media().playState() == 3; }, 15000));
+    ASSERT_TRUE(waitUntil([this] { return w().lblStatus->text() == QStringLiteral("Velmoria Test FM - Morning Tone"); }, 8000));
+
+    std::vector<QAccessibleInterface*> tree;
+    walk(QAccessible::queryAccessibleInterface(&w()), tree);
+    QAccessibleInterface* stop = findIn(tree, QAccessible::Button, QStringLiteral("Stop"));
+    ASSERT_NE(stop, nullptr);
+    EXPECT_NE(findIn(tree, QAccessible::Button, QStringLiteral("Mute")), nullptr);
+    QAccessibleInterface* volume = findIn(tree, QAccessible::Slider, QStringLiteral("Volume"));
+    ASSERT_NE(volume, nullptr);
+    ASSERT_NE(volume->valueInterface(), nullptr);
+    EXPECT_EQ(volume->valueInterface()->currentValue().toInt(), w().sldVolume->Value());
+    QAccessibleInterface* position = findIn(tree, QAccessible::ProgressBar, QStringLiteral("Position"));
+    ASSERT_NE(position, nullptr);
+    EXPECT_EQ(position->valueInterface()->currentValue().toInt(), w().sldProgress->Value());
+    // The information lines speak what they show.
+    EXPECT_NE(findIn(tree, QAccessible::StaticText, QStringLiteral("Velmoria Test FM - Morning Tone")), nullptr);
+    EXPECT_NE(findIn(tree, QAccessible::StaticText, QStringLiteral(" Country: Canada")), nullptr);
+    EXPECT_NE(findIn(tree, QAccessible::StaticText, QStringLiteral(" Channel: Maple Classics")), nullptr);
+
+    ASSERT_NE(stop->actionInterface(), nullptr);
+    stop->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(waitUntil([this] { return logoView(w()); }, 5000));
+    EXPECT_EQ(player->media().playState(), 1);
+    EXPECT_EQ(w().lblInfo[0]->text(), QStringLiteral("Country: Not selected"));
+    EXPECT_TRUE(waitUntil([] { return listeners(QStringLiteral("/streams/radio1.mp3")) == 0; }, 10000));
 }
 
 TEST_F(PlayerEndToEnd, ReloadCommandAsksForTheListAgain)
