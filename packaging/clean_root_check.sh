@@ -25,7 +25,7 @@ mounted=()
 mount_in() { mkdir -p "$root$2"; mount "${@:3}" "$1" "$root$2" && mounted=("$root$2" "${mounted[@]}"); }
 cleanup() {
   [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
-  [ -n "${player:-}" ] && kill "$player" 2>/dev/null
+  [ -n "${player:-}" ] && pkill -TERM -P "$player" 2>/dev/null
   sleep 1
   for m in "${mounted[@]}"; do umount -l "$m" 2>/dev/null; done
   bash "$here/listserver/listserver.sh" stop "$world" >/dev/null 2>&1
@@ -93,7 +93,7 @@ playing=0
 for _ in $(seq 50); do [ "$(listeners)" -ge 1 ] && { playing=1; break; }; sleep 0.2; done
 check "a click on the first channel plays it (the server counts a listener)" '[ $playing -eq 1 ]'
 sleep 3
-as_user xdotool windowclose "$win" 2>/dev/null || kill "$player"
+pkill -TERM -P "$player" 2>/dev/null
 wait "$player" 2>/dev/null; player=""
 written=$(cd "$root" && find . -xdev -newer tmp/before -type f \
   ! -path './proc/*' ! -path './dev/*' ! -path './run/*' ! -path './tmp/*' \
