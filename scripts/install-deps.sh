@@ -11,7 +11,7 @@ pkgs=(
   valgrind imagemagick
   pulseaudio pulseaudio-utils
   librsvg2-bin fonts-dejavu-core
-  shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin appstream dpkg-dev dbus-daemon playerctl
+  shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin appstream dpkg-dev
 )
 missing=()
 for p in "${pkgs[@]}"; do

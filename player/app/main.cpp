@@ -1,4 +1,5 @@
 // The player's process: the platform's real services, then the system's entry routine.
+#include "controls/ControlAccessibility.h"
 #include "platform/linux/browser/WebEngineBrowser.h"
 #include "player/app/LinuxPlatform.h"
 #include "player/core/AppGlobals.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
     app.emplace(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmoria - Rare KLX Player"));
     QApplication::setQuitOnLastWindowClosed(false);
+    ControlAccessibility::install();
 
     if (const auto status = startUp.Open()) return *status;
     return QApplication::exec();
