@@ -12,6 +12,8 @@
 #include "platform/linux/core/QtResources.h"
 #include "platform/linux/browser/WebEngineBrowserFactory.h"
 #include "player/helpers/modPATH.h"
+#include "platform/linux/core/LinuxFileSystem.h"
+#include "platform/linux/browser/ProfileUrlHistory.h"
 
 struct LinuxPlatform::Services {
     LinuxSystemPaths paths;
@@ -28,13 +30,15 @@ struct LinuxPlatform::Services {
                                      modPATH::SpecialFolder(paths, 33)};
     DiskUrlCache urlCache{modPATH::SpecialFolder(paths, 32) + QStringLiteral("Downloads")};
     HiveFirewallPolicy firewall{*registry};
+    LinuxFileSystem files;
+    ProfileUrlHistory history{browsers};
 };
 
 LinuxPlatform::LinuxPlatform() : m_services(std::make_unique<Services>())
 {
     Services& s = *m_services;
     m_platform.reset(new PlayerPlatform{*s.registry, s.paths, s.shell, s.versions, s.instance, s.box, s.resources,
-                                        s.media, s.browsers, s.urlCache, s.firewall});
+                                        s.media, s.browsers, s.urlCache, s.firewall, s.files, s.history});
 }
 
 LinuxPlatform::~LinuxPlatform() = default;

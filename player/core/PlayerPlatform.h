@@ -11,6 +11,8 @@ class IMediaPlayerFactory;
 class IWebBrowserFactory;
 class IUrlCache;
 class IFirewallPolicy;
+class IFileSystem;
+class IUrlHistory;
 
 // The platform services the player's modules reach, handed in as one bundle.
 struct PlayerPlatform {
@@ -25,4 +27,6 @@ struct PlayerPlatform {
     IWebBrowserFactory& browsers;
     IUrlCache& urlCache;
     IFirewallPolicy& firewall;
+    IFileSystem& files;
+    IUrlHistory& history;
 };

@@ -8,6 +8,8 @@
 #include "player/helpers/WriteResourceFile.h"
 #include "player/helpers/WshShell.h"
 #include "player/helpers/modPATH.h"
+#include "platform/IFileSystem.h"
+#include "platform/IUrlHistory.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -62,8 +64,13 @@ void clsFUNCTIONS::runOne(const QVariant& vrWmpVersion, std::int16_t itIndex)
     case 3: DisableRunOncePage(); break;
     case 4: DisableClickSound(); break;
     case 5: ClearTypedUrls(); break;
+    case 6: ClearCookies(); break;
+    case 7: ClearHistory(); break;   // its result is of no use here
+    case 8: ClearTemporaryInternetFiles(); break;
     case 9: DisableWmpRecentList(); break;
     case 10: ClearWmpRecentList(); break;
+    case 11: ClearRecentDocuments(); break;
+    case 12: ClearTemporaryFolder(); break;
     case 100: StartRestartScript(); break;
     default: break;  // outside the catalogue: nothing
     }
@@ -113,6 +120,32 @@ void clsFUNCTIONS::ClearTypedUrls()
     shell.RegWrite(kTypedUrls, QString(), QStringLiteral("REG_SZ"));
 }
 
+// A folder that cannot be determined comes back empty, and the tweak then touches nothing.
+void clsFUNCTIONS::ClearCookies()
+{
+    const QString folder = modPATH::WithBackslash(modPATH::SpecialFolder(m_platform.paths, 33));
+    if (folder.isEmpty()) return;
+    m_platform.files.deleteFile(folder + QStringLiteral("*.txt"), true);
+}
+
+VBool clsFUNCTIONS::ClearHistory()
+{
+    return toVBool(m_platform.history.clearHistory());
+}
+
+void clsFUNCTIONS::ClearTemporaryInternetFiles()
+{
+    const QString folder = modPATH::WithBackslash(modPATH::SpecialFolder(m_platform.paths, 32));
+    if (folder.isEmpty()) return;
+    IFileSystem& fs = m_platform.files;
+    const QString cache = folder + QStringLiteral("Content.IE5/");
+    for (const QString& name : fs.subFolders(cache)) {
+        const QString path = cache + name;
+        fs.setAttributes(path, 32);
+        fs.deleteFolder(path, true);
+    }
+}
+
 void clsFUNCTIONS::DisableWmpRecentList()
 {
     WshShell shell(m_platform.registry);
@@ -126,6 +159,26 @@ void clsFUNCTIONS::ClearWmpRecentList()
     for (const QString& key : {kWmpRecentFiles, kWmpRecentUrls}) {
         shell.RegDelete(key);
         shell.RegWrite(key, QString(), QStringLiteral("REG_SZ"));
+    }
+}
+
+void clsFUNCTIONS::ClearRecentDocuments()
+{
+    const QString folder = modPATH::WithBackslash(modPATH::SpecialFolder(m_platform.paths, 8));
+    if (folder.isEmpty()) return;
+    m_platform.files.deleteFile(folder + QStringLiteral("*.lnk"), true);
+}
+
+// One pass per file found: each pass tries every file again and ends at the first that
+// cannot go. Subfolders stay.
+void clsFUNCTIONS::ClearTemporaryFolder()
+{
+    const QString folder = modPATH::WithBackslash(modPATH::ShortPath(m_platform.paths, modPATH::TempFolder(m_platform.paths)));
+    if (folder.isEmpty()) return;
+    IFileSystem& fs = m_platform.files;
+    for (const QString& name : fs.files(folder)) {
+        fs.setAttributes(folder + name, 32);
+        fs.deleteFile(folder + QStringLiteral("*.*"), true);
     }
 }
 

@@ -19,8 +19,13 @@ private:
     void DisableRunOncePage();
     void DisableClickSound();
     void ClearTypedUrls();
+    void ClearCookies();
+    VBool ClearHistory();
+    void ClearTemporaryInternetFiles();
     void DisableWmpRecentList();
     void ClearWmpRecentList();
+    void ClearRecentDocuments();
+    void ClearTemporaryFolder();
     void StartRestartScript();
 
     PlayerPlatform& m_platform;

@@ -18,6 +18,8 @@ public:
     ~WebEngineBrowserFactory() override;
 
     IWebBrowser* create(QWidget* parent) override;
+    // The shared profile; null until the first browser was made.
+    QWebEngineProfile* profile() const { return m_profile.get(); }
 
 private:
     void makeProfile();

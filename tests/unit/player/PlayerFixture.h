@@ -15,6 +15,8 @@
 #include "platform/doubles/FakeWebBrowser.h"
 #include "player/core/PlayerPlatform.h"
 #include "player/shell/frmMAIN.h"
+#include "platform/doubles/FakeFileSystem.h"
+#include "platform/doubles/FakeUrlHistory.h"
 
 #include <QList>
 #include <gtest/gtest.h>
@@ -38,7 +40,8 @@ public:
     }
 };
 
-// Doubles that also note their calls in a log shared with the test, so order shows.
+// Doubles that also note their calls (reads, writes, key deletions, cache removals) in a
+// log shared with the test, so order shows.
 class LoggingRegistry : public FakeRegistry {
 public:
     QStringList* log = nullptr;
@@ -46,6 +49,16 @@ public:
     {
         if (log) log->append(QStringLiteral("read ") + key + QLatin1Char('\\') + name);
         return FakeRegistry::readValue(root, key, name);
+    }
+    bool writeValue(RegRoot root, const QString& key, const QString& name, const RegValue& value) override
+    {
+        if (log) log->append(QStringLiteral("write ") + key + QLatin1Char('\\') + name);
+        return FakeRegistry::writeValue(root, key, name, value);
+    }
+    bool deleteKey(RegRoot root, const QString& key) override
+    {
+        if (log) log->append(QStringLiteral("deletekey ") + key);
+        return FakeRegistry::deleteKey(root, key);
     }
 };
 
@@ -72,7 +85,10 @@ protected:
     FakeWebBrowserFactory browsers;
     LoggingUrlCache urlCache;
     FakeFirewallPolicy firewall;
-    PlayerPlatform platform{registry, paths, shell, versions, instance, box, resources, media, browsers, urlCache, firewall};
+    FakeFileSystem files;
+    FakeUrlHistory history;
+    PlayerPlatform platform{registry, paths, shell, versions, instance, box, resources, media, browsers, urlCache, firewall,
+                            files, history};
     AppGlobals globals;
 };
 

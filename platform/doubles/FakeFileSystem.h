@@ -1,0 +1,47 @@
+#pragma once
+#include "platform/IFileSystem.h"
+#include <QMap>
+#include <QStringList>
+
+// Records every call in order ("deleteFile <pattern>", ...), also in a log shared with
+// other doubles when given one; listings and results are set by the test.
+class FakeFileSystem : public IFileSystem {
+public:
+    QStringList calls;
+    QStringList* log = nullptr;
+    QMap<QString, QStringList> folders;      // folder -> subfolder names
+    QMap<QString, QStringList> fileLists;    // folder -> file names
+    bool result = true;
+
+    void record(const QString& call)
+    {
+        calls.append(call);
+        if (log) log->append(call);
+    }
+
+    bool deleteFile(const QString& pattern, bool force) override
+    {
+        record(QStringLiteral("deleteFile ") + pattern + (force ? QStringLiteral(" force") : QString()));
+        return result;
+    }
+    QStringList subFolders(const QString& folder) override
+    {
+        record(QStringLiteral("subFolders ") + folder);
+        return folders.value(folder);
+    }
+    QStringList files(const QString& folder) override
+    {
+        record(QStringLiteral("files ") + folder);
+        return fileLists.value(folder);
+    }
+    bool setAttributes(const QString& path, int attributes) override
+    {
+        record(QStringLiteral("setAttributes ") + path + u' ' + QString::number(attributes));
+        return result;
+    }
+    bool deleteFolder(const QString& path, bool force) override
+    {
+        record(QStringLiteral("deleteFolder ") + path + (force ? QStringLiteral(" force") : QString()));
+        return result;
+    }
+};

@@ -1,0 +1,15 @@
+#pragma once
+#include "platform/IUrlHistory.h"
+
+class WebEngineBrowserFactory;
+
+// The visited-link history of the browsers' shared profile. Before the first browser
+// there is no profile, and nothing to reach.
+class ProfileUrlHistory : public IUrlHistory {
+public:
+    explicit ProfileUrlHistory(WebEngineBrowserFactory& browsers) : m_browsers(browsers) {}
+    bool clearHistory() override;
+
+private:
+    WebEngineBrowserFactory& m_browsers;
+};
