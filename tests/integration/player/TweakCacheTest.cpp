@@ -1,6 +1,8 @@
 // Tweak 0 against the download cache and the loopback list server: what the cache holds
 // is served without the network until the tweak removes it; the next check then asks the
-// server again, which its access log shows.
+// server again, which its access log shows. The loopback server marks its answers
+// "no-store", so the cache is given its entries by the test, as a server that allows
+// caching would have left them.
 #include "platform/linux/net/DiskUrlCache.h"
 #include "common/Endpoints.h"
 #include "platform/doubles/FakeFileSystem.h"
@@ -19,6 +21,7 @@
 #include "player/shell/modMAIN.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -86,16 +89,35 @@ protected:
     PlayerPlatform platform{registry, paths, shell, versions, instance, box, resources, media, browsers, urlCache,
                             firewall, files, history};
 
+    QNetworkDiskCache* cache = new QNetworkDiskCache(&net);
+
     TweakCacheTest()
     {
-        auto* cache = new QNetworkDiskCache(&net);
         cache->setCacheDirectory(folder);
         net.setCache(cache);
     }
 
+    // An entry as a download of yesterday left it, good for another day.
+    void seed(const QString& url)
+    {
+        QNetworkCacheMetaData md;
+        md.setUrl(QUrl(url));
+        md.setSaveToDisk(true);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        md.setLastModified(now.addDays(-1));
+        md.setExpirationDate(now.addDays(1));
+        md.setRawHeaders({{"Content-Type", "text/plain"}, {"Cache-Control", "max-age=86400"}});
+        md.setAttributes({{QNetworkRequest::HttpStatusCodeAttribute, 200}});
+        QIODevice* device = cache->prepare(md);
+        ASSERT_NE(device, nullptr);
+        device->write(kCachedCopy);
+        cache->insert(device);
+    }
+    static constexpr const char* kCachedCopy = "cached copy";
+
     // Fetches the address the way the update check does: the cached copy when there is one.
-    // Returns whether the answer came from the cache; nullopt when it failed.
-    std::optional<bool> fetch(const QString& url)
+    // Returns the body; empty when it failed.
+    QByteArray fetch(const QString& url)
     {
         QNetworkRequest request{QUrl(url)};
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
@@ -104,11 +126,10 @@ protected:
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         loop.exec();
-        std::optional<bool> out;
-        if (reply->isFinished() && reply->error() == QNetworkReply::NoError && !reply->readAll().isEmpty())
-            out = reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool();
+        QByteArray body;
+        if (reply->isFinished() && reply->error() == QNetworkReply::NoError) body = reply->readAll();
         reply->deleteLater();
-        return out;
+        return body;
     }
 };
 
@@ -117,25 +138,32 @@ TEST_F(TweakCacheTest, TweakZeroSendsTheNextCheckToTheNetwork)
     ASSERT_GE(served("/"), 0) << "no access log of the list server";
     FakeMediaPlayer player;
     player.version = QStringLiteral("12.0.2.0");
-    for (const char* p : {"/streams/streamlist11.htm", "/velmoria.upd"}) {
-        const QString path = QString::fromLatin1(p);
-        const QString url = "http://" + Endpoints::listServer() + path;
-        const int start = served(path);
-
-        ASSERT_EQ(fetch(url), std::optional<bool>(false)) << p;
-        const int afterFirst = servedAfterWait(path, start + 1);
-        EXPECT_EQ(afterFirst, start + 1) << p;
-
-        // Cached: the server is not asked again.
-        EXPECT_EQ(fetch(url), std::optional<bool>(true)) << p;
-        QThread::msleep(300);
-        EXPECT_EQ(served(path), afterFirst) << p;
-
-        modMAIN::RunTweak(platform, &player, 0, vbFalse);
-
-        EXPECT_EQ(fetch(url), std::optional<bool>(false)) << p;
-        EXPECT_EQ(servedAfterWait(path, afterFirst + 1), afterFirst + 1) << p;
+    const QString server = "http://" + Endpoints::listServer();
+    const QStringList cleared{"/streams/streamlist11.htm", "/velmoria.upd"};
+    const QString kept = "/faq.htm";   // not one of the tweak's addresses
+    QList<int> before;
+    for (const QString& path : cleared + QStringList{kept}) {
+        seed(server + path);
+        before << served(path);
     }
+
+    // Cached: the server is not asked.
+    for (const QString& path : cleared + QStringList{kept}) EXPECT_EQ(fetch(server + path), kCachedCopy) << path.toStdString();
+    QThread::msleep(300);
+    for (qsizetype i = 0; i < before.size(); ++i) EXPECT_EQ(served((cleared + QStringList{kept})[i]), before[i]);
+
+    modMAIN::RunTweak(platform, &player, 0, vbFalse);
+
+    // The list page and the update file come from the server again; the rest stays cached.
+    for (qsizetype i = 0; i < cleared.size(); ++i) {
+        const QByteArray body = fetch(server + cleared[i]);
+        EXPECT_FALSE(body.isEmpty()) << cleared[i].toStdString();
+        EXPECT_NE(body, kCachedCopy) << cleared[i].toStdString();
+        EXPECT_EQ(servedAfterWait(cleared[i], before[i] + 1), before[i] + 1) << cleared[i].toStdString();
+    }
+    EXPECT_EQ(fetch(server + kept), kCachedCopy);
+    QThread::msleep(300);
+    EXPECT_EQ(served(kept), before.last());
 }
 
 }  // namespace
