@@ -14,7 +14,7 @@
 #include <QPixmap>
 
 const QString frmABOUT::kSupportMail = QStringLiteral("support@quorvane.example");
-const QString frmABOUT::kCopyright = QStringLiteral("Copyright \u00A9 2006-2008 Quorvane Inc. All rights reserved.");
+const QString frmABOUT::kCopyright = QStringLiteral("Copyright \u00A9 2006-2008 Quorvane Inc.");
 const QString frmABOUT::kPlayerDownloadPage =
     QStringLiteral("http://www.microsoft.com/windows/windowsmedia/player/download/");
 const QColor frmABOUT::kLinkNormal(128, 128, 128);
@@ -26,9 +26,12 @@ const QString kTradeMark = QStringLiteral("Windows Media\u2122 is a trademark of
 const QString kPoweredBy = QStringLiteral("Powered by Windows Media\u2122 Player ");
 const QString kCoreVersion = QStringLiteral("Windows Media\u2122 Core version:");
 
+// Tahoma where it is installed; else a condensed face of about its width, so the lines
+// keep clear of the logo and of each other.
 QFont tahoma(double points, bool bold = false)
 {
-    QFont f(QStringLiteral("Tahoma"));
+    QFont f;
+    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed")});
     f.setStyleHint(QFont::SansSerif);
     f.setPointSizeF(points);
     f.setBold(bold);
