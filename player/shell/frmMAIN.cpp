@@ -14,6 +14,7 @@
 #include "player/shell/modMAIN.h"
 #include "player/helpers/modPATH.h"
 #include "player/update/modUPDATE.h"
+#include "player/dialogs/frmURL.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -284,6 +285,11 @@ void frmMAIN::Close(CloseRequest request)
 {
     if (request == CloseRequest::RestartApp) m_globals.blRestartApp = vbTrue;
     close();
+}
+
+void frmMAIN::showOpenUrlDialog()
+{
+    frmURL::Open(this, m_platform, PlaylistTarget{[this] { playback.wmp_Stop(); }, *wmpKLX, timInfo});
 }
 
 void frmMAIN::closeEvent(QCloseEvent* event)

@@ -31,6 +31,7 @@ public:
     void ShowProxyDialog() override;
     void Close(CloseRequest request) override;
     void CheckForUpdate() override;
+    void showOpenUrlDialog();   // File menu, "Open URL..."
 
     PlayerPlatform& platform() { return m_platform; }
     AppGlobals& globals() { return m_globals; }

@@ -1,0 +1,86 @@
+#include "UrlHistory.h"
+
+#include "FieldReader.h"
+#include "modPATH.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QSaveFile>
+
+namespace UrlHistory {
+
+QString FilePath(ISystemPaths& paths)
+{
+    return modPATH::UserFilePath(paths, QStringLiteral("Velmoria.his"));
+}
+
+QStringList Read(const QString& path)
+{
+    QStringList entries;
+    if (modPATH::FileExists(path) != vbTrue)
+        return entries;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return entries;
+    FieldReader reader(file.readAll());
+    while (!reader.atEnd()) {
+        const std::optional<QString> field = reader.next(false);
+        if (!field || field->isEmpty())
+            break;
+        entries.append(*field);
+    }
+    return entries;
+}
+
+bool ReadsBackWhole(const QString& entry)
+{
+    // A marker line after the entry shows whether its reading stops where it should.
+    FieldReader reader(entry.toUtf8() + "\r\n\x01");
+    QStringList fields;
+    while (std::optional<QString> field = reader.next(false)) {
+        if (field->isEmpty())
+            return false;
+        fields.append(*field);
+    }
+    return fields.size() >= 2 && fields.last() == QStringLiteral("\x01");
+}
+
+bool Write(const QString& path, const QStringList& entries)
+{
+    QByteArray data;
+    for (const QString& entry : entries) {
+        if (ReadsBackWhole(entry))
+            data += entry.toUtf8() + "\r\n";
+    }
+    // Written beside the old file and renamed over it: a crash or a full disk leaves
+    // the old history, never half a new one.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(data) != data.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void HistoryLoad(QComboBox& combo, const QString& path)
+{
+    // Appending leaves the text as it is, also when the list was empty.
+    const QString text = combo.currentText();
+    const int index = combo.currentIndex();
+    combo.addItems(Read(path));
+    combo.setCurrentIndex(index);
+    combo.setEditText(text);
+}
+
+void HistorySave(const QComboBox& combo, const QString& path)
+{
+    QStringList entries;
+    entries.reserve(combo.count());
+    for (int i = 0; i < combo.count(); ++i)
+        entries.append(combo.itemText(i));
+    Write(path, entries);
+}
+
+} // namespace UrlHistory
