@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QOpenGLWidget>
 #include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -312,6 +314,53 @@ TEST_F(MediaPlayerTest, PicturesAroundTheStreamPlayUnderTheirTitles)
         player->stop();
         ASSERT_TRUE(waitFor([&] { return sink.states.last() == 1; }, 2000));
     }
+}
+
+// A stream that answers and then sends nothing: the connecting picture stays shown
+// while it buffers, and the stopped picture follows once it gives up.
+TEST_F(MediaPlayerTest, TheConnectingPictureStaysWhileTheNextEntryBuffers)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> clients;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = silent.nextPendingConnection()) {
+            clients << s;
+            QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+                s->readAll();
+                s->write("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n");
+            });
+        }
+    });
+    const QString stopped = "The stream has stopped or its not available at the moment";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("custom.asx");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("<asx version = \"3.0\">\r\n"
+             "<entry><title>Connecting</title><ref href=\"" + worldBase() + "/streams/connect.gif\"/>"
+             "<duration value=\"00:00:03.00\"/><param name=\"ShowWhileBuffering\" value=\"true\"/></entry>\r\n"
+             "<entry><ref href=\"http://127.0.0.1:" + QString::number(silent.serverPort()) + "/slow.mp3\"/></entry>\r\n"
+             "<entry><title>" + stopped + "</title><ref href=\"" + worldBase() + "/streams/test.jpg\"/>"
+             "<duration value=\"10:00:03.00\"/></entry>\r\n</asx>").toUtf8());
+    f.close();
+    ASSERT_TRUE(player->setURL(path));
+    ASSERT_TRUE(waitFor([&] { return player->playState() == 3 && hasPicture(video()->grabFramebuffer()); }, 20000))
+        << player->status().toStdString();
+    // The stream entry is being opened: the picture stays, the state is not stopped.
+    ASSERT_TRUE(waitFor([&] { return !clients.isEmpty(); }, 10000));
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_TRUE(hasPicture(video()->grabFramebuffer())) << i << " " << player->status().toStdString();
+        EXPECT_NE(player->playState(), 1);
+        QTest::qWait(250);
+    }
+    EXPECT_NE(player->getItemInfo("title"), QStringLiteral("Connecting"));
+    qDeleteAll(clients);
+    clients.clear();
+    EXPECT_TRUE(waitFor([&] { return player->playState() == 3 && player->getItemInfo("title") == stopped; }, 20000))
+        << player->getItemInfo("title").toStdString();
+    EXPECT_TRUE(waitFor([&] { return hasPicture(video()->grabFramebuffer()); }, 5000));
+    EXPECT_FALSE(sink.states.contains(1));
 }
 
 TEST_F(MediaPlayerTest, ReportsOfAnEarlierStreamChangeNothing)

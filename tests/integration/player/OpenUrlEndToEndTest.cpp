@@ -1,0 +1,159 @@
+// The Open URL dialog in the real player, opened from the main window and typed into,
+// against a list server of its own whose channel may be cut.
+#include "PlayerDriver.h"
+#include "modPATH.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kWorld = QString::fromUtf8(qgetenv("VELMORIA_LIST_SERVER"));
+const QString kAccessLog = QString::fromUtf8(qgetenv("VELMORIA_TEST_ACCESS_LOG"));
+const QString kWorldState = QString::fromUtf8(qgetenv("VELMORIA_TEST_WORLD_STATE"));
+const QString kWorldScript = QString::fromUtf8(qgetenv("VELMORIA_TEST_WORLD_SCRIPT"));
+
+bool waitUntil(const std::function<bool()>& done, int ms) { return PlayerDriver::waitUntil(done, ms); }
+
+QByteArray accessLog()
+{
+    QFile log(kAccessLog);
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
+int listeners(const QString& mount)
+{
+    QNetworkAccessManager net;
+    net.setProxy(QNetworkProxy::NoProxy);
+    QNetworkReply* reply = net.get(QNetworkRequest(QUrl(QStringLiteral("http://") + kWorld + QStringLiteral("/status-json.xsl"))));
+    waitUntil([&] { return reply->isFinished(); }, 5000);
+    const QJsonValue sources = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("icestats")).toObject().value(QStringLiteral("source"));
+    reply->deleteLater();
+    const QJsonArray list = sources.isArray() ? sources.toArray() : QJsonArray{sources};
+    for (const QJsonValue& s : list)
+        if (s.toObject().value(QStringLiteral("listenurl")).toString().endsWith(mount))
+            return s.toObject().value(QStringLiteral("listeners")).toInt();
+    return 0;
+}
+
+class OpenUrlEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!player) player = new PlayerDriver;
+    }
+    static void TearDownTestSuite()
+    {
+        delete player;
+        player = nullptr;
+    }
+    static PlayerDriver* player;
+
+    frmMAIN& w() { return player->window(); }
+    QString appFile(const char* name) { return modPATH::UserFilePath(player->services.platform().paths, QString::fromLatin1(name)); }
+
+    // Opens the dialog from the main window, types into the box that has the focus
+    // and presses Enter, as a person does. Returns once the dialog has closed.
+    void typeIntoDialog(const QString& text)
+    {
+        bool typed = false;
+        QTimer::singleShot(500, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QWidget* focus = QApplication::focusWidget();
+            if (!dialog || !focus || !dialog->isAncestorOf(focus)) return;
+            typed = true;
+            QTest::keyClicks(focus, text, Qt::NoModifier, 20);
+            QTest::keyClick(focus, Qt::Key_Return);
+        });
+        // Never hang the suite on a dialog that stayed open.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+        });
+        guard.start(30000);
+        w().showOpenUrlDialog();
+        guard.stop();
+        EXPECT_TRUE(typed) << "the dialog was not open with the focus in it";
+    }
+};
+
+PlayerDriver* OpenUrlEndToEnd::player = nullptr;
+
+TEST_F(OpenUrlEndToEnd, TypedAddressPlaysBetweenTheConnectingAndTheStoppedPicture)
+{
+    ASSERT_EQ(player->status, std::nullopt);
+    ASSERT_TRUE(waitUntil([this] { return w().vrChannelCount.toInt() > 3; }, 20000));
+    QFile::remove(appFile("Velmoria.his"));
+    const qsizetype logBefore = accessLog().size();
+
+    // Capitals as typed; only the lower-cased address names the mount.
+    const QString typed = QStringLiteral("HTTP://") + kWorld + QStringLiteral("/Streams/Radio1.MP3");
+    typeIntoDialog(typed);
+
+    QFile history(appFile("Velmoria.his"));
+    ASSERT_TRUE(history.open(QIODevice::ReadOnly));
+    EXPECT_EQ(history.readAll(), typed.toUtf8() + "\r\n");
+    EXPECT_FALSE(QFile::exists(appFile("custom.asx")));
+    EXPECT_EQ(player->media().URL(), appFile("custom.asx"));
+
+    // The connecting picture first, under its welcome title, in the player view, which
+    // stays from here on.
+    ASSERT_TRUE(waitUntil([this] { return !w().imgLogo->isVisible() && w().lblStatus->isVisible(); }, 5000));
+    bool logoSeen = false;
+    const auto watchView = [&] { logoSeen = logoSeen || w().imgLogo->isVisible(); };
+    const QString welcome = QStringLiteral("Visit http://") + kWorld + QStringLiteral("/ for more informations...");
+    EXPECT_TRUE(waitUntil([&] { watchView(); return w().lblStatus->text() == welcome; }, 8000))
+        << w().lblStatus->text().toStdString();
+    // Then the stream: the mount gets its listener, after the picture was fetched.
+    ASSERT_TRUE(waitUntil([&] { watchView(); return listeners(QStringLiteral("/streams/radio1.mp3")) == 1; }, 20000));
+    EXPECT_TRUE(accessLog().mid(logBefore).contains("GET /streams/connect.gif"));
+    EXPECT_FALSE(accessLog().mid(logBefore).contains("GET /streams/test.jpg"));
+    EXPECT_TRUE(waitUntil([&] { watchView(); return w().lblStatus->text() == QStringLiteral("Velmoria Test FM - Morning Tone"); }, 12000))
+        << w().lblStatus->text().toStdString();
+    EXPECT_EQ(player->media().playState(), 3);
+
+    // The station's source dies: once the stream runs dry the stopped picture is asked for.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("bash"), {kWorldScript, QStringLiteral("cut"), kWorldState, QStringLiteral("radio1.mp3")}), 0);
+    EXPECT_TRUE(waitUntil([&] { watchView(); return accessLog().mid(logBefore).contains("GET /streams/test.jpg"); }, 20000));
+    const QByteArray log = accessLog().mid(logBefore);
+    const qsizetype stream = log.indexOf("GET /streams/radio1.mp3");
+    EXPECT_GE(stream, 0) << "the stream was asked for in lower case";
+    EXPECT_GT(log.indexOf("GET /streams/test.jpg"), stream);
+    EXPECT_LT(log.indexOf("GET /streams/connect.gif"), stream);
+    const QString stopped = QStringLiteral("The stream has stopped or its not available at the moment");
+    EXPECT_TRUE(waitUntil([&] { watchView(); return w().lblStatus->text() == stopped; }, 10000))
+        << w().lblStatus->text().toStdString();
+    EXPECT_EQ(player->media().playState(), 3);
+    EXPECT_FALSE(logoSeen) << "the pictures and the stream never bring the logo back";
+    player->pressStop();
+    EXPECT_TRUE(waitUntil([this] { return w().imgLogo->isVisible(); }, 5000));
+}
+
+TEST_F(OpenUrlEndToEnd, AnAddressWithQuotesAndBracketsStillPlays)
+{
+    ASSERT_TRUE(waitUntil([this] { return w().vrChannelCount.toInt() > 3; }, 20000));
+    const QString typed = QStringLiteral("http://") + kWorld + QStringLiteral("/streams/radio2.ogg?a=\"b\"&c=<d>");
+    typeIntoDialog(typed);
+    ASSERT_TRUE(waitUntil([] { return listeners(QStringLiteral("/streams/radio2.ogg")) == 1; }, 20000))
+        << player->media().status().toStdString();
+    EXPECT_TRUE(waitUntil([this] { return player->media().getItemInfo(QStringLiteral("sourceURL")) == QStringLiteral("http://") + kWorld + QStringLiteral("/streams/radio2.ogg?a=\"b\"&c=<d>"); }, 10000))
+        << player->media().getItemInfo(QStringLiteral("sourceURL")).toStdString();
+    EXPECT_TRUE(waitUntil([this] { return w().lblStatus->text() == QStringLiteral("Velmoria Test Lounge - Evening Chords"); }, 15000))
+        << w().lblStatus->text().toStdString();
+    player->pressStop();
+    EXPECT_TRUE(waitUntil([] { return listeners(QStringLiteral("/streams/radio2.ogg")) == 0; }, 10000));
+}
+
+} // namespace
