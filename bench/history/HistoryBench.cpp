@@ -6,12 +6,14 @@
 //
 // The peer's time grows with the square of the entries: it is run up to 20,000 only;
 // its 100,000 would take minutes.
+#include "ComboList.h"
 #include "RemoveDuplicates.h"
 #include "UrlHistory.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -32,12 +34,12 @@ QString historyFile(QTemporaryDir& dir, int n)
     return path;
 }
 
+// The same reading and refilling; only the search for repeats differs.
 void naiveRemoveDuplicates(QComboBox& combo)
 {
     QStringList kept;
-    for (int i = 0; i < combo.count(); ++i) {
-        const QString entry = combo.itemText(i);
-        bool seen = false;
+    for (const QString& entry : ComboEntries(combo)) {
+        bool seen = entry.isEmpty();
         for (const QString& k : kept) {
             if (k.compare(entry, Qt::CaseInsensitive) == 0) {
                 seen = true;
@@ -46,8 +48,7 @@ void naiveRemoveDuplicates(QComboBox& combo)
         }
         if (!seen) kept.append(entry);
     }
-    combo.clear();
-    combo.addItems(kept);
+    SetComboEntries(combo, kept);
 }
 
 template <bool Naive>
@@ -59,6 +60,7 @@ void LoadAndDeduplicate(benchmark::State& state)
     for (auto _ : state) {
         QComboBox combo;
         combo.setEditable(true);
+        combo.setModel(new QStringListModel(&combo));   // as the dialog's address box
         combo.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         UrlHistory::HistoryLoad(combo, path);
         if constexpr (Naive)

@@ -1,5 +1,6 @@
 #include "UrlHistory.h"
 
+#include "ComboList.h"
 #include "FieldReader.h"
 #include "modPATH.h"
 
@@ -66,21 +67,14 @@ bool Write(const QString& path, const QStringList& entries)
 
 void HistoryLoad(QComboBox& combo, const QString& path)
 {
-    // Appending leaves the text as it is, also when the list was empty.
-    const QString text = combo.currentText();
-    const int index = combo.currentIndex();
-    combo.addItems(Read(path));
-    combo.setCurrentIndex(index);
-    combo.setEditText(text);
+    const QStringList entries = Read(path);
+    if (!entries.isEmpty())
+        SetComboEntries(combo, ComboEntries(combo) + entries);
 }
 
 void HistorySave(const QComboBox& combo, const QString& path)
 {
-    QStringList entries;
-    entries.reserve(combo.count());
-    for (int i = 0; i < combo.count(); ++i)
-        entries.append(combo.itemText(i));
-    Write(path, entries);
+    Write(path, ComboEntries(combo));
 }
 
 } // namespace UrlHistory

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QStringListModel>
 
 namespace {
 
@@ -94,6 +95,7 @@ void frmURL::buildLayout()
     cboUrl = new QComboBox(this);
     cboUrl->setObjectName(QStringLiteral("cboUrl"));
     cboUrl->setEditable(true);
+    cboUrl->setModel(new QStringListModel(cboUrl));
     // The list changes only by the dialog's own rules, and the text only by the user.
     cboUrl->setInsertPolicy(QComboBox::NoInsert);
     cboUrl->setCompleter(nullptr);

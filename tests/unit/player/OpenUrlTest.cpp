@@ -277,6 +277,9 @@ TEST(RemoveDuplicatesList, KeepsTheFirstOfEachIgnoringCase)
 {
     EXPECT_EQ(WithoutDuplicates({"b", "A", "a", "B", "c", "", "\xC3\x84", "\xC3\xA4"}),
               (QStringList{"b", "A", "c", "\xC3\x84"}));
+    // Letters outside ASCII that fold into it (the Kelvin sign, the long s).
+    EXPECT_EQ(WithoutDuplicates({"\xE2\x84\xAA" "elvin", "kELVIN", "cla\xC5\xBF\xC5\xBF", "CLASS", "class"}),
+              (QStringList{"\xE2\x84\xAA" "elvin", "cla\xC5\xBF\xC5\xBF"}));
 }
 
 TEST(RemoveDuplicatesList, EmptyListLeavesTextAndSelectionAlone)
