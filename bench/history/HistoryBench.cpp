@@ -6,9 +6,9 @@
 //
 // The peer's time grows with the square of the entries: it is run up to 20,000 only;
 // its 100,000 would take minutes.
-#include "ComboList.h"
-#include "RemoveDuplicates.h"
-#include "UrlHistory.h"
+#include "player/dialogs/ComboList.h"
+#include "player/dialogs/RemoveDuplicates.h"
+#include "player/dialogs/UrlHistory.h"
 
 #include <QApplication>
 #include <QComboBox>

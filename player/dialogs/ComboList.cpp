@@ -1,4 +1,4 @@
-#include "ComboList.h"
+#include "player/dialogs/ComboList.h"
 
 #include <QComboBox>
 #include <QStringListModel>

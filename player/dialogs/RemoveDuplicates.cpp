@@ -1,6 +1,6 @@
-#include "RemoveDuplicates.h"
+#include "player/dialogs/RemoveDuplicates.h"
 
-#include "ComboList.h"
+#include "player/dialogs/ComboList.h"
 
 #include <QComboBox>
 #include <QLineEdit>

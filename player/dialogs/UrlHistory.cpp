@@ -1,8 +1,8 @@
-#include "UrlHistory.h"
+#include "player/dialogs/UrlHistory.h"
 
-#include "ComboList.h"
-#include "FieldReader.h"
-#include "modPATH.h"
+#include "player/dialogs/ComboList.h"
+#include "common/FieldReader.h"
+#include "player/helpers/modPATH.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "WriteCustomPlaylist.h"
+#include "player/dialogs/WriteCustomPlaylist.h"
 
-#include "IMediaPlayer.h"
-#include "modIE.h"
-#include "modPATH.h"
+#include "platform/IMediaPlayer.h"
+#include "player/browser/modIE.h"
+#include "player/helpers/modPATH.h"
 
 #include <QFile>
 #include <QStringList>

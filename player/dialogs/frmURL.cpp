@@ -1,13 +1,13 @@
-#include "frmURL.h"
+#include "player/dialogs/frmURL.h"
 
-#include "IMessageBox.h"
-#include "PlayerPlatform.h"
-#include "PropertyBag.h"
-#include "RemoveDuplicates.h"
-#include "Twips.h"
-#include "UrlHistory.h"
-#include "imgButtonX.h"
-#include "modICON.h"
+#include "platform/IMessageBox.h"
+#include "player/core/PlayerPlatform.h"
+#include "controls/PropertyBag.h"
+#include "player/dialogs/RemoveDuplicates.h"
+#include "controls/Twips.h"
+#include "player/dialogs/UrlHistory.h"
+#include "controls/imgButtonX.h"
+#include "player/helpers/modICON.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 #pragma once
-#include "WriteCustomPlaylist.h"
+#include "player/dialogs/WriteCustomPlaylist.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,7 +1,7 @@
 // The Open URL dialog in the real player, opened from the main window and typed into,
 // against a list server of its own whose channel may be cut.
-#include "PlayerDriver.h"
-#include "modPATH.h"
+#include "tests/integration/player/PlayerDriver.h"
+#include "player/helpers/modPATH.h"
 
 #include <QApplication>
 #include <QFile>

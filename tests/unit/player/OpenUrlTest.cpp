@@ -1,10 +1,10 @@
-#include "PlayerFixture.h"
-#include "RemoveDuplicates.h"
-#include "UrlHistory.h"
-#include "WriteCustomPlaylist.h"
-#include "frmURL.h"
-#include "imgButtonX.h"
-#include "modIE.h"
+#include "tests/unit/player/PlayerFixture.h"
+#include "player/dialogs/RemoveDuplicates.h"
+#include "player/dialogs/UrlHistory.h"
+#include "player/dialogs/WriteCustomPlaylist.h"
+#include "player/dialogs/frmURL.h"
+#include "controls/imgButtonX.h"
+#include "player/browser/modIE.h"
 
 #include <QComboBox>
 #include <QDir>
