@@ -1,5 +1,7 @@
 #include "platform/linux/core/Hive.h"
 
+#include <QStringDecoder>
+
 namespace {
 
 const char header5[] = "Windows Registry Editor Version 5.00";
@@ -124,13 +126,17 @@ const Hive::Key* Hive::find(const QString& key) const
 Hive::Key& Hive::ensure(const QString& key)
 {
     if (Key* k = find(key)) return *k;
-    if (!key.isEmpty()) {
-        const qsizetype cut = key.lastIndexOf(u'\\');
-        if (cut > 0) ensure(key.left(cut));
-    }
-    Key& k = m_keys[mapKey(key)];
-    k.path = key;
-    return k;
+    // Parents first, in a loop: a hand-made path may have very many parts.
+    Key* made = nullptr;
+    qsizetype cut = -1;
+    do {
+        cut = key.indexOf(u'\\', cut + 1);
+        const QString part = cut < 0 ? key : key.left(cut);
+        auto [it, inserted] = m_keys.try_emplace(mapKey(part));
+        if (inserted) it->second.path = part;
+        made = &it->second;
+    } while (cut >= 0);
+    return *made;
 }
 
 bool Hive::hasKey(const QString& key) const
@@ -213,38 +219,41 @@ bool Hive::removeKey(const QString& key)
 
 QByteArray Hive::toText(const QString& rootName) const
 {
-    QString out = QString::fromLatin1(header5) + QStringLiteral("\r\n");
+    QByteArray out = QByteArray(header5) + "\r\n";
+    for (const QByteArray& line : m_kept) out += line + "\r\n";
     for (const auto& [mapped, key] : m_keys) {
-        if (key.path.isEmpty() && key.values.isEmpty()) continue;
-        out += QStringLiteral("\r\n[") + rootName;
-        if (!key.path.isEmpty()) out += u'\\' + key.path;
-        out += QStringLiteral("]\r\n");
+        if (key.path.isEmpty() && key.values.isEmpty() && key.kept.isEmpty()) continue;
+        QString text = QStringLiteral("\r\n[") + rootName;
+        if (!key.path.isEmpty()) text += u'\\' + key.path;
+        text += QStringLiteral("]\r\n");
         for (const Value& v : key.values) {
-            out += v.name.isEmpty() ? QStringLiteral("@") : escaped(v.name);
-            out += u'=';
+            text += v.name.isEmpty() ? QStringLiteral("@") : escaped(v.name);
+            text += u'=';
             if (v.hexType == 2) {
-                out += QStringLiteral("hex(2):") + hexBytes(utf16le(v.value.text));
+                text += QStringLiteral("hex(2):") + hexBytes(utf16le(v.value.text));
             } else if (v.hexType >= 0) {
-                out += QStringLiteral("hex(%1):").arg(v.hexType, 0, 16) + hexBytes(v.value.bytes);
+                text += QStringLiteral("hex(%1):").arg(v.hexType, 0, 16) + hexBytes(v.value.bytes);
             } else {
                 switch (v.value.type) {
                 case RegType::Sz:
                     // Line ends and other controls cannot stand in a quoted text.
-                    out += hasControl(v.value.text) ? QStringLiteral("hex(1):") + hexBytes(utf16le(v.value.text))
-                                                    : escaped(v.value.text);
+                    text += hasControl(v.value.text) ? QStringLiteral("hex(1):") + hexBytes(utf16le(v.value.text))
+                                                     : escaped(v.value.text);
                     break;
                 case RegType::Dword:
-                    out += QString::asprintf("dword:%08x", v.value.dword);
+                    text += QString::asprintf("dword:%08x", v.value.dword);
                     break;
                 case RegType::Binary:
-                    out += QStringLiteral("hex:") + hexBytes(v.value.bytes);
+                    text += QStringLiteral("hex:") + hexBytes(v.value.bytes);
                     break;
                 }
             }
-            out += QStringLiteral("\r\n");
+            text += QStringLiteral("\r\n");
         }
+        out += text.toUtf8();
+        for (const QByteArray& line : key.kept) out += line + "\r\n";
     }
-    return out.toUtf8();
+    return out;
 }
 
 bool Hive::parseValueLine(const QString& line, Key& key)
@@ -318,55 +327,100 @@ bool Hive::parseValueLine(const QString& line, Key& key)
     return false;
 }
 
+namespace {
+
+// The key path of a section line "[ROOT\a\b]" or "[-ROOT\a]" of this root, or nothing.
+std::optional<QString> sectionPath(const QString& line, const QString& rootName, bool& remove)
+{
+    if (!line.endsWith(u']')) return std::nullopt;
+    QString inner = line.mid(1, line.size() - 2);
+    remove = inner.startsWith(u'-');
+    if (remove) inner.remove(0, 1);
+    if (inner.compare(rootName, Qt::CaseInsensitive) == 0) return QString();
+    if (!inner.startsWith(rootName + u'\\', Qt::CaseInsensitive)) return std::nullopt;
+    const QString path = inner.mid(rootName.size() + 1);
+    if (path.isEmpty() || path.startsWith(u'\\') || path.endsWith(u'\\') || path.contains(QLatin1String("\\\\")) ||
+        path.count(u'\\') >= Hive::maxDepth)
+        return std::nullopt;
+    return path;
+}
+
+// A line in another encoding (a hand edit) cannot be read without changing it.
+std::optional<QString> utf8Line(const QByteArray& raw)
+{
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString line = decode(raw);
+    if (decode.hasError()) return std::nullopt;
+    return line.trimmed();
+}
+
+} // namespace
+
 std::optional<Hive> Hive::parse(const QByteArray& text, const QString& rootName)
 {
     Hive hive;
     QByteArray bytes = text;
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    const QString all = QString::fromUtf8(bytes);
-    if (all.trimmed().isEmpty()) return hive;
+    if (bytes.trimmed().isEmpty()) return hive;
 
-    QStringList lines = all.split(u'\n');
+    QList<QByteArray> lines = bytes.split('\n');
+    for (QByteArray& raw : lines)
+        if (raw.endsWith('\r')) raw.chop(1);
+    bool readable = false;      // anything at all understood
     bool sawHeader = false;
     Key* current = nullptr;
+    QList<QByteArray>* keep = &hive.m_kept;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString line = lines[i].trimmed();
-        if (line.isEmpty() || line.startsWith(u';')) continue;
-        if (!sawHeader) {
-            if (line != QLatin1String(header5) && line != QLatin1String(header4)) return std::nullopt;
-            sawHeader = true;
+        const qsizetype first = i;
+        const auto decoded = utf8Line(lines[i]);
+        QString line = decoded.value_or(QString());
+        if (decoded && line.isEmpty()) continue;
+        if (!sawHeader && (line == QLatin1String(header5) || line == QLatin1String(header4))) {
+            sawHeader = readable = true;
             continue;
         }
-        if (line.startsWith(u'[')) {
-            if (!line.endsWith(u']')) return std::nullopt;
-            QString inner = line.mid(1, line.size() - 2);
-            const bool remove = inner.startsWith(u'-');
-            if (remove) inner.remove(0, 1);
-            QString path;
-            if (inner.compare(rootName, Qt::CaseInsensitive) != 0) {
-                if (!inner.startsWith(rootName + u'\\', Qt::CaseInsensitive)) return std::nullopt;
-                path = inner.mid(rootName.size() + 1);
-                if (path.isEmpty() || path.startsWith(u'\\') || path.endsWith(u'\\') ||
-                    path.contains(QLatin1String("\\\\")))
-                    return std::nullopt;
-            }
-            if (remove) {
-                hive.removeKey(path);
+        if (line.startsWith(u';')) {
+            keep->append(lines[i]);
+            continue;
+        }
+        if (decoded && line.startsWith(u'[')) {
+            bool remove = false;
+            const auto path = sectionPath(line, rootName, remove);
+            if (!path) {
+                // Another root or a broken name: its lines stay as they are.
                 current = nullptr;
+                keep = &hive.m_kept;
+                keep->append(lines[i]);
+                ++hive.m_unreadLines;
+                continue;
+            }
+            readable = true;
+            if (remove) {
+                hive.removeKey(*path);
+                current = nullptr;
+                keep = &hive.m_kept;
             } else {
-                current = &hive.ensure(path);
+                current = &hive.ensure(*path);
+                keep = &current->kept;
             }
             continue;
         }
-        if (!current) return std::nullopt;
         // Long binary data goes on over lines that end in a backslash.
+        bool whole = decoded.has_value();
         while (line.endsWith(u'\\') && line.contains(QLatin1String("=hex"), Qt::CaseInsensitive) &&
                i + 1 < lines.size()) {
             line.chop(1);
-            line += lines[++i].trimmed();
+            const auto more = utf8Line(lines[++i]);
+            whole = whole && more;
+            line += more.value_or(QString());
         }
-        if (!hive.parseValueLine(line, *current)) return std::nullopt;
+        if (whole && current && hive.parseValueLine(line, *current)) {
+            readable = true;
+            continue;
+        }
+        for (qsizetype k = first; k <= i; ++k) keep->append(lines[k]);
+        ++hive.m_unreadLines;
     }
-    if (!sawHeader) return std::nullopt;
+    if (!readable) return std::nullopt;
     return hive;
 }

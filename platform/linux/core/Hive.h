@@ -11,10 +11,14 @@
 // format ("Windows Registry Editor Version 5.00", [ROOT\key] sections, "name"="text",
 // @=..., dword:xxxxxxxx, hex:aa,bb). Key paths have "\" between their parts and no
 // root name; "" is the root key. Keys and value names match without regard to case and
-// keep the case they were created with.
+// keep the case they were created with. Lines the reader does not understand (a hand
+// edit, another root's section) are kept as they were and written out again.
 class Hive {
 public:
-    // std::nullopt when the text is not a hive of that root.
+    // Deepest key path a hive holds, as the registry it mimics.
+    static constexpr int maxDepth = 512;
+
+    // std::nullopt only when nothing of the text can be read as a hive.
     static std::optional<Hive> parse(const QByteArray& text, const QString& rootName);
     QByteArray toText(const QString& rootName) const;
 
@@ -28,6 +32,9 @@ public:
     bool removeValue(const QString& key, const QString& name);
     bool removeKey(const QString& key);                 // and everything below it
 
+    // Lines of the parsed text that were not understood (comments not counted).
+    int unreadLines() const { return m_unreadLines; }
+
 private:
     struct Value {
         QString name;
@@ -37,6 +44,7 @@ private:
     struct Key {
         QString path;
         QList<Value> values;
+        QList<QByteArray> kept;   // lines not understood, as read
     };
 
     static QString mapKey(const QString& path);
@@ -46,4 +54,6 @@ private:
     bool parseValueLine(const QString& line, Key& key);
 
     std::map<QString, Key> m_keys;   // by case-folded path, parents before children
+    QList<QByteArray> m_kept;        // lines outside any key of this root, as read
+    int m_unreadLines = 0;
 };

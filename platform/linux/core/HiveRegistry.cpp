@@ -5,8 +5,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -25,6 +31,7 @@ std::optional<QString> normalisedKey(const QString& key)
     while (k.startsWith(u'\\')) k.remove(0, 1);
     while (k.endsWith(u'\\')) k.chop(1);
     if (k.isEmpty()) return k;
+    if (k.count(u'\\') >= Hive::maxDepth) return std::nullopt;
     for (const QString& part : k.split(u'\\'))
         if (part.isEmpty()) return std::nullopt;
     for (QChar c : k)
@@ -45,17 +52,20 @@ QString dirFromEnv(const char* var, const QString& fallback)
     return v.isEmpty() ? fallback : v;
 }
 
-// Closes and unlocks the lock file on every way out.
+// Closes and unlocks the lock file on every way out. A writer that holds the lock
+// longer than the wait (stopped, hung) makes this write fail rather than freeze us.
+// The wait blocks in a helper thread, so that it is woken the moment the lock is free
+// (polling would starve behind a busy writer); a wait given up on lets go of the lock as
+// soon as it gets it. While one such wait is still pending, further writes fail at once.
 class HiveLock {
 public:
-    explicit HiveLock(const QString& path)
+    HiveLock(const QString& path, int waitMs, const std::shared_ptr<std::atomic<int>>& pending)
     {
         const QByteArray p = QFile::encodeName(path);
         m_fd = ::open(p.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (m_fd < 0) return;
-        int r;
-        do { r = ::flock(m_fd, LOCK_EX); } while (r != 0 && errno == EINTR);
-        if (r != 0) {
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) return;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || *pending > 0 || !waitFor(waitMs, pending)) {
             ::close(m_fd);
             m_fd = -1;
         }
@@ -72,6 +82,46 @@ public:
     bool held() const { return m_fd >= 0; }
 
 private:
+    struct Wait {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        bool locked = false;
+        bool abandoned = false;
+    };
+
+    bool waitFor(int waitMs, const std::shared_ptr<std::atomic<int>>& pending)
+    {
+        // The same open file: a lock taken through the copy is ours.
+        const int copy = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+        if (copy < 0) return false;
+        auto wait = std::make_shared<Wait>();
+        ++*pending;
+        try {
+            std::thread([wait, copy, pending] {
+                int r;
+                do { r = ::flock(copy, LOCK_EX); } while (r != 0 && errno == EINTR);
+                std::lock_guard guard(wait->mutex);
+                if (wait->abandoned && r == 0) ::flock(copy, LOCK_UN);
+                ::close(copy);
+                wait->finished = true;
+                wait->locked = r == 0;
+                --*pending;
+                wait->done.notify_all();
+            }).detach();
+        } catch (const std::system_error&) {
+            --*pending;
+            ::close(copy);
+            return false;
+        }
+        std::unique_lock guard(wait->mutex);
+        if (!wait->done.wait_for(guard, std::chrono::milliseconds(waitMs), [&] { return wait->finished; })) {
+            wait->abandoned = true;
+            return false;
+        }
+        return wait->locked;
+    }
+
     int m_fd = -1;
 };
 
@@ -144,9 +194,20 @@ bool setAside(const QString& file)
 
 } // namespace
 
-HiveRegistry::HiveRegistry(QString userHiveFile, QString machineHiveFile)
-    : m_userFile(std::move(userHiveFile)), m_machineFile(std::move(machineHiveFile))
+HiveRegistry::HiveRegistry(QString userHiveFile, QString machineHiveFile, int lockWaitMs)
+    : m_userFile(std::move(userHiveFile)), m_machineFile(std::move(machineHiveFile)), m_lockWaitMs(lockWaitMs)
 {
+}
+
+std::optional<Hive> HiveRegistry::parsed(const QByteArray& text, const Place& p) const
+{
+    auto hive = Hive::parse(text, p.rootName);
+    if (hive && hive->unreadLines() > 0 && !m_warned.contains(p.file)) {
+        m_warned.insert(p.file);
+        std::fprintf(stderr, "velmoria: registry hive %s has %d lines that cannot be read; they are kept as they are\n",
+                     QFile::encodeName(p.file).constData(), hive->unreadLines());
+    }
+    return hive;
 }
 
 std::unique_ptr<HiveRegistry> HiveRegistry::fromEnvironment()
@@ -186,14 +247,14 @@ std::optional<Hive> HiveRegistry::load(const Place& p) const
     case ReadResult::Failed: return std::nullopt;
     case ReadResult::Ok: break;
     }
-    return Hive::parse(text, p.rootName);
+    return parsed(text, p);
 }
 
 bool HiveRegistry::modify(const Place& p, const std::function<bool(Hive&)>& change)
 {
     const QFileInfo info(p.file);
     if (!QDir().mkpath(info.absolutePath())) return false;
-    HiveLock lock(p.file + QStringLiteral(".lock"));
+    HiveLock lock(p.file + QStringLiteral(".lock"), m_lockWaitMs, m_pendingWaits);
     if (!lock.held()) return false;
 
     QByteArray text;
@@ -202,8 +263,8 @@ bool HiveRegistry::modify(const Place& p, const std::function<bool(Hive&)>& chan
     case ReadResult::Failed: return false;
     case ReadResult::Missing: break;
     case ReadResult::Ok:
-        if (auto parsed = Hive::parse(text, p.rootName)) {
-            hive = std::move(*parsed);
+        if (auto read = parsed(text, p)) {
+            hive = std::move(*read);
         } else if (!setAside(p.file)) {
             return false;
         }

@@ -1,18 +1,24 @@
 #pragma once
 #include "platform/linux/core/Hive.h"
 #include "platform/IRegistry.h"
+#include <atomic>
 #include <functional>
 #include <memory>
+
+#include <QSet>
 
 // The registry kept as hive files in the registry export text format.
 // HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE have a file each; HKEY_CLASSES_ROOT is
 // HKEY_CURRENT_USER\Software\Classes. Every write locks the hive (flock on a lock file
 // beside it), reads it again, applies the change and replaces the file atomically, so
-// processes writing at the same time never lose each other's values. A hive file that
-// cannot be parsed reads as empty and is set aside (never overwritten) by the next write.
+// processes writing at the same time never lose each other's values; a lock held longer
+// than lockWaitMs fails the write and leaves the file as it is. Lines of a hive that
+// cannot be read are kept through every rewrite; a file of which nothing can be read
+// reads as empty and is set aside (never overwritten) by the next write.
 class HiveRegistry : public IRegistry {
 public:
-    HiveRegistry(QString userHiveFile, QString machineHiveFile);
+    static constexpr int defaultLockWaitMs = 2000;
+    HiveRegistry(QString userHiveFile, QString machineHiveFile, int lockWaitMs = defaultLockWaitMs);
 
     // HKCU in $VELMORIA_HKCU_DIR, else $XDG_CONFIG_HOME/velmoria/, else ~/.config/velmoria/;
     // HKLM in $VELMORIA_HKLM_DIR, else /etc/velmoria/.
@@ -39,8 +45,13 @@ private:
     };
     std::optional<Place> place(RegRoot root, const QString& key) const;
     std::optional<Hive> load(const Place& p) const;
+    std::optional<Hive> parsed(const QByteArray& text, const Place& p) const;
     bool modify(const Place& p, const std::function<bool(Hive&)>& change);
 
     QString m_userFile;
     QString m_machineFile;
+    int m_lockWaitMs;
+    mutable QSet<QString> m_warned;   // hives whose unreadable lines were reported
+    // Waits for a lock that were given up on and are still blocked in their thread.
+    std::shared_ptr<std::atomic<int>> m_pendingWaits = std::make_shared<std::atomic<int>>(0);
 };

@@ -1,8 +1,9 @@
 #pragma once
 #include "platform/ISingleInstance.h"
 
-// One process per program and user: an flock on "<program>.lock" in $XDG_RUNTIME_DIR
-// (else a per-user file in the temporary folder), held while this object lives.
+// One process per program and user: an flock on "<program>.lock" in $XDG_RUNTIME_DIR,
+// else in the user's state folder ($XDG_STATE_HOME/velmoria), held while this object
+// lives. Only a lock held by another process refuses the claim.
 class LockFileSingleInstance : public ISingleInstance {
 public:
     LockFileSingleInstance() = default;

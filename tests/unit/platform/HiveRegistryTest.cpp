@@ -7,6 +7,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 const QString proxyKey = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings");
@@ -195,7 +202,8 @@ TEST_F(HiveRegistryTest, UnwritablePlaceFailsTheWrite)
 TEST_F(HiveRegistryTest, CorruptHiveIsSetAsideNeverOverwritten)
 {
     QDir().mkpath(dir.path() + "/user");
-    const QByteArray garbage("Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\S]\r\n\"v\"=what\r\n");
+    // Nothing of it can be read: no header, no section, no value line.
+    const QByteArray garbage("Registry Editor Version 5\r\nHKEY_CURRENT_USER\\S\r\n\"v\"=what\r\n");
     writeFile(userFile(), garbage);
     auto reg = open();
 
@@ -226,6 +234,111 @@ TEST_F(HiveRegistryTest, NotAHiveAtAllIsSetAsideToo)
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(QDir(dir.path() + "/user").entryList({"hkcu.reg.corrupt-*"}, QDir::Files).size(), 1);
     EXPECT_TRUE(*reg->readValue(RegRoot::CurrentUser, "S", "n") == RegValue::dw(1));
+}
+
+TEST_F(HiveRegistryTest, LinesItCannotReadAreKeptAndTheRestStillServes)
+{
+    QDir().mkpath(dir.path() + "/user");
+    const QByteArray odd[] = {
+        "; edited by hand",
+        "\"Broken\"=what",
+        "ProxyEnable=1",
+        "[HKEY_LOCAL_MACHINE\\Elsewhere]",
+        "\"Other\"=dword:00000002",
+        "[HKEY_CURRENT_USER\\No\\End",
+        "\"Bytes\"=\"\xff\xfe raw\"",
+    };
+    writeFile(userFile(),
+              "Windows Registry Editor Version 5.00\r\n" + odd[0] + "\r\n"
+              "[HKEY_CURRENT_USER\\" + proxyKey.toUtf8() + "]\r\n"
+              "\"ProxyServer\"=\"proxy.example:8080\"\r\n" + odd[1] + "\r\n" + odd[2] + "\r\n"
+              "\"ProxyEnable\"=dword:00000001\r\n" + odd[3] + "\r\n" + odd[4] + "\r\n" + odd[5] + "\r\n"
+              "[HKEY_CURRENT_USER\\Software\\Tweaks]\r\n\"Type\"=\"wxm\"\r\n" + odd[6] + "\r\n");
+    auto reg = open();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(*reg->readValue(RegRoot::CurrentUser, proxyKey, "ProxyServer") == RegValue::sz("proxy.example:8080"));
+    EXPECT_TRUE(*reg->readValue(RegRoot::CurrentUser, proxyKey, "ProxyEnable") == RegValue::dw(1));
+    EXPECT_TRUE(*reg->readValue(RegRoot::CurrentUser, "Software\\Tweaks", "Type") == RegValue::sz("wxm"));
+    EXPECT_FALSE(reg->keyExists(RegRoot::CurrentUser, "Elsewhere"));
+
+    // A write keeps every line it did not understand, and sets nothing aside.
+    ASSERT_TRUE(reg->writeValue(RegRoot::CurrentUser, "Software\\Tweaks", "New", RegValue::dw(5)));
+    ASSERT_TRUE(reg->writeValue(RegRoot::CurrentUser, proxyKey, "ProxyEnable", RegValue::dw(0)));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(QDir(dir.path() + "/user").entryList({"hkcu.reg.corrupt-*"}, QDir::Files).isEmpty());
+    const QByteArray text = readFile(userFile());
+    for (const QByteArray& line : odd)
+        EXPECT_TRUE(text.contains(line + "\r\n")) << line.constData();
+    EXPECT_TRUE(*open()->readValue(RegRoot::CurrentUser, "Software\\Tweaks", "Type") == RegValue::sz("wxm"));
+    EXPECT_TRUE(*open()->readValue(RegRoot::CurrentUser, "Software\\Tweaks", "New") == RegValue::dw(5));
+    EXPECT_TRUE(*open()->readValue(RegRoot::CurrentUser, proxyKey, "ProxyEnable") == RegValue::dw(0));
+    // Said once, for the file, however often it is read.
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find(userFile().toStdString()), std::string::npos) << err;
+
+    // Written again, the kept lines stay where they were: the text does not move.
+    ASSERT_TRUE(open()->writeValue(RegRoot::CurrentUser, proxyKey, "ProxyEnable", RegValue::dw(0)));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(open()->writeValue(RegRoot::CurrentUser, proxyKey, "ProxyEnable", RegValue::dw(0)));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readFile(userFile()), text);
+}
+
+TEST_F(HiveRegistryTest, ALockHeldTooLongFailsTheWriteAndKeepsTheFile)
+{
+    auto reg = std::make_unique<HiveRegistry>(userFile(), machineFile(), 300);
+    ASSERT_TRUE(reg->writeValue(RegRoot::CurrentUser, "S", "v", RegValue::dw(1)));
+    const QByteArray before = readFile(userFile());
+    // A writer that stopped while holding the lock.
+    const int fd = ::open(QFile::encodeName(userFile() + ".lock").constData(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    auto write = std::async(std::launch::async, [&] {
+        return reg->writeValue(RegRoot::CurrentUser, "S", "v", RegValue::dw(2));
+    });
+    ASSERT_EQ(write.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the write waits for ever";
+    EXPECT_FALSE(write.get());
+    EXPECT_EQ(readFile(userFile()), before);
+    // Still held: the next write does not wait again.
+    EXPECT_FALSE(reg->writeValue(RegRoot::CurrentUser, "S", "v", RegValue::dw(3)));
+    ::close(fd);
+    // Once the writer lets go, writes go through again (as soon as the given-up wait has
+    // let go of the lock too).
+    bool written = false;
+    for (int i = 0; i < 250 && !written; ++i) {
+        written = reg->writeValue(RegRoot::CurrentUser, "S", "v", RegValue::dw(2));
+        if (!written) QThread::msleep(20);
+    }
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(*reg->readValue(RegRoot::CurrentUser, "S", "v") == RegValue::dw(2));
+}
+
+QString keyPath(int parts)
+{
+    QStringList list;
+    for (int i = 0; i < parts; ++i) list << QStringLiteral("k");
+    return list.join(u'\\');
+}
+
+TEST_F(HiveRegistryTest, VeryDeepKeyPathsAreRefusedNotOverflowed)
+{
+    auto reg = open();
+    EXPECT_FALSE(reg->createKey(RegRoot::CurrentUser, keyPath(100000)));
+    EXPECT_FALSE(reg->writeValue(RegRoot::CurrentUser, keyPath(Hive::maxDepth + 1), "v", RegValue::dw(1)));
+    ASSERT_TRUE(reg->createKey(RegRoot::CurrentUser, keyPath(Hive::maxDepth)));
+    EXPECT_TRUE(reg->keyExists(RegRoot::CurrentUser, keyPath(Hive::maxDepth)));
+    EXPECT_TRUE(reg->keyExists(RegRoot::CurrentUser, keyPath(Hive::maxDepth - 1)));
+
+    // The same path written by hand into the file is kept, not followed.
+    QDir().mkpath(dir.path() + "/user");
+    const QByteArray deep = "[HKEY_CURRENT_USER\\" + keyPath(100000).toUtf8() + "]";
+    writeFile(userFile(), "Windows Registry Editor Version 5.00\r\n" + deep + "\r\n\"v\"=dword:00000001\r\n"
+                          "[HKEY_CURRENT_USER\\S]\r\n\"w\"=dword:00000002\r\n");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(*reg->readValue(RegRoot::CurrentUser, "S", "w") == RegValue::dw(2));
+    ASSERT_TRUE(reg->writeValue(RegRoot::CurrentUser, "S", "x", RegValue::dw(3)));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(readFile(userFile()).contains(deep + "\r\n"));
 }
 
 TEST_F(HiveRegistryTest, NoTemporaryFilesLeftBehind)

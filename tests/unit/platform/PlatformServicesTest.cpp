@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QMessageBox>
@@ -105,14 +106,31 @@ TEST(LockFileSingleInstance, OneClaimPerProgramAtATime)
     qputenv("XDG_RUNTIME_DIR", old);
 }
 
-TEST(LockFileSingleInstance, WithoutRuntimeFolderUsesAPerUserTempFile)
+TEST(LockFileSingleInstance, WithoutRuntimeFolderUsesThePrivateStateFolder)
 {
-    const QByteArray old = qgetenv("XDG_RUNTIME_DIR");
+    // In the shared temporary folder another user could hold the lock's name first.
+    QTemporaryDir state;
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray oldState = qgetenv("XDG_STATE_HOME");
     qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
     const QString path = LockFileSingleInstance::lockFilePath("a/b");
-    EXPECT_TRUE(path.startsWith(QDir::tempPath() + "/a_b-"));
-    EXPECT_TRUE(path.endsWith(".lock"));
-    qputenv("XDG_RUNTIME_DIR", old);
+    EXPECT_EQ(path, state.path() + "/velmoria/a_b.lock");
+    {
+        LockFileSingleInstance first, second;
+        EXPECT_TRUE(first.claim("a/b"));
+        EXPECT_FALSE(second.claim("a/b"));
+        EXPECT_EQ(QFileInfo(state.path() + "/velmoria").permissions() & 0x0077, 0);   // nobody else's
+    }
+    // No place for the lock at all: nothing shows another instance.
+    QFile plain(state.path() + "/plain");
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(plain.fileName()));
+    LockFileSingleInstance alone;
+    EXPECT_TRUE(alone.claim("a/b"));
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    qputenv("XDG_STATE_HOME", oldState);
+    if (oldState.isEmpty()) qunsetenv("XDG_STATE_HOME");
 }
 
 // ---- QtResources ----
