@@ -2,18 +2,18 @@
 
 #include "platform/linux/mediaplayer/AsxPlaylist.h"
 #include "platform/linux/core/HiveRegistry.h"
+#include "platform/linux/mediaplayer/MediaLog.h"
+#include "platform/linux/mediaplayer/StreamReconnect.h"
 #include "platform/linux/mediaplayer/SystemProxy.h"
 #include "platform/linux/mediaplayer/VideoArea.h"
 #include "platform/linux/mediaplayer/VideoWidget.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QUrl>
 
 #include <mpv/client.h>
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -24,6 +24,7 @@ enum ObservedProperty : std::uint64_t {
     PausedForCache,
     Metadata,
     VoConfigured,
+    CurrentAo,
 };
 
 QString formatSeconds(double s)
@@ -74,111 +75,103 @@ QString MediaPlayerControl::libraryVersion()
 
 MediaPlayerControl* MediaPlayerControl::create(QWidget* parent)
 {
-    try {
-        if (libraryVersion() == QLatin1String("0"))
-            return nullptr;
-        mpv_handle* mpv = mpv_create();
-        if (!mpv)
-            return nullptr;
-        const QByteArray ao = qgetenv("VELMORIA_AO");
-        // Without these the control cannot work as it should.
-        const QList<QPair<const char*, QByteArray>> required = {
-            {"idle", "yes"},
-            {"vo", "libmpv"},
-            {"network-timeout", "5"},
-            {"keepaspect", "yes"},
-            {"keep-open", "no"},
-        };
-        // These only keep the core quiet and lean; some builds of libmpv lack a few
-        // (the script options come with Lua), which is no reason to refuse playing.
-        const QList<QPair<const char*, QByteArray>> optional = {
-            {"config", "no"},
-            {"terminal", "no"},
-            {"ytdl", "no"},
-            {"load-scripts", "no"},
-            {"osc", "no"},
-            {"input-default-bindings", "no"},
-            {"input-vo-keyboard", "no"},
-            {"osd-level", "0"},
-            {"hwdec", "no"},
-            {"gpu-hwdec-interop", "no"},
-            {"audio-client-name", "velmoria"},
-            // Live streams never end: keep only a little of what was already played.
-            {"demuxer-max-back-bytes", "1MiB"},
-        };
-        bool ok = true;
-        for (const auto& [name, value] : required)
-            ok = ok && mpv_set_option_string(mpv, name, value.constData()) >= 0;
-        for (const auto& [name, value] : optional) {
-            if (mpv_set_option_string(mpv, name, value.constData()) < 0)
-                continue;
-        }
-        if (ok && !ao.isEmpty())
-            ok = mpv_set_option_string(mpv, "ao", ao.constData()) >= 0;
-        ok = ok && mpv_initialize(mpv) >= 0;
-        // Everything the control reports comes from these.
-        ok = ok && mpv_observe_property(mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE) >= 0;
-        ok = ok && mpv_observe_property(mpv, Duration, "duration", MPV_FORMAT_DOUBLE) >= 0;
-        ok = ok && mpv_observe_property(mpv, Seekable, "seekable", MPV_FORMAT_FLAG) >= 0;
-        ok = ok && mpv_observe_property(mpv, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG) >= 0;
-        ok = ok && mpv_observe_property(mpv, Metadata, "metadata", MPV_FORMAT_NODE) >= 0;
-        // Only to draw black when the video output goes away; playback works without it.
-        mpv_observe_property(mpv, VoConfigured, "vo-configured", MPV_FORMAT_FLAG);
-        double volume = 100;
-        ok = ok && mpv_get_property(mpv, "volume", MPV_FORMAT_DOUBLE, &volume) >= 0;
-        if (qEnvironmentVariableIsSet("VELMORIA_MPV_LOG"))
-            ok = ok && mpv_request_log_messages(mpv, qgetenv("VELMORIA_MPV_LOG").constData()) >= 0;
-        if (!ok) {
-            mpv_terminate_destroy(mpv);
-            return nullptr;
-        }
-        // The proxy of the user's internet settings applies to the player as well.
-        auto* control = new MediaPlayerControl(mpv, HiveRegistry::fromEnvironment(), parent);
-        control->m_volume = qBound(0, static_cast<int>(std::lround(volume)), 100);
-        return control;
-    } catch (...) {
+    if (libraryVersion() == QLatin1String("0"))
+        return nullptr;
+    mpv_handle* mpv = mpv_create();
+    if (!mpv)
+        return nullptr;
+    const QByteArray ao = qgetenv("VELMORIA_AO");
+    // Without these the control cannot work as it should.
+    const QList<QPair<const char*, QByteArray>> required = {
+        {"idle", "yes"},
+        {"vo", "libmpv"},
+        {"network-timeout", "5"},
+        {"keepaspect", "yes"},
+        {"keep-open", "no"},
+    };
+    // These only keep the core quiet and lean; some builds of libmpv lack a few
+    // (the script options come with Lua), which is no reason to refuse playing.
+    const QList<QPair<const char*, QByteArray>> optional = {
+        {"config", "no"},
+        {"terminal", "no"},
+        {"ytdl", "no"},
+        {"load-scripts", "no"},
+        {"osc", "no"},
+        {"input-default-bindings", "no"},
+        {"input-vo-keyboard", "no"},
+        {"osd-level", "0"},
+        {"hwdec", "no"},
+        {"gpu-hwdec-interop", "no"},
+        {"audio-client-name", "velmoria"},
+        // Live streams never end: keep only a little of what was already played.
+        {"demuxer-max-back-bytes", "1MiB"},
+        // No sound server or device: play on silently rather than end the stream.
+        {"audio-fallback-to-null", "yes"},
+    };
+    bool ok = true;
+    for (const auto& [name, value] : required)
+        ok = ok && mpv_set_option_string(mpv, name, value.constData()) >= 0;
+    for (const auto& [name, value] : optional) {
+        if (mpv_set_option_string(mpv, name, value.constData()) < 0)
+            qCDebug(lcMedia, "this libmpv has no option %s", name);
+    }
+    if (ok && !ao.isEmpty())
+        ok = mpv_set_option_string(mpv, "ao", ao.constData()) >= 0;
+    ok = ok && mpv_initialize(mpv) >= 0;
+    // Everything the control reports comes from these.
+    ok = ok && mpv_observe_property(mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE) >= 0;
+    ok = ok && mpv_observe_property(mpv, Duration, "duration", MPV_FORMAT_DOUBLE) >= 0;
+    ok = ok && mpv_observe_property(mpv, Seekable, "seekable", MPV_FORMAT_FLAG) >= 0;
+    ok = ok && mpv_observe_property(mpv, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG) >= 0;
+    ok = ok && mpv_observe_property(mpv, Metadata, "metadata", MPV_FORMAT_NODE) >= 0;
+    // Only to draw black when the video output goes away; playback works without it.
+    mpv_observe_property(mpv, VoConfigured, "vo-configured", MPV_FORMAT_FLAG);
+    // Only to say that the sound goes nowhere.
+    mpv_observe_property(mpv, CurrentAo, "current-ao", MPV_FORMAT_STRING);
+    double volume = 100;
+    ok = ok && mpv_get_property(mpv, "volume", MPV_FORMAT_DOUBLE, &volume) >= 0;
+    // The HTTP status of a refused stream comes only in the core's messages.
+    const QByteArray logLevel = qEnvironmentVariableIsSet("VELMORIA_MPV_LOG") ? qgetenv("VELMORIA_MPV_LOG") : "info";
+    ok = ok && mpv_request_log_messages(mpv, logLevel.constData()) >= 0;
+    if (!ok) {
+        mpv_terminate_destroy(mpv);
         return nullptr;
     }
+    // The proxy of the user's internet settings applies to the player as well.
+    auto* control = new MediaPlayerControl(mpv, HiveRegistry::fromEnvironment(), parent);
+    control->m_volume = qBound(0, static_cast<int>(std::lround(volume)), 100);
+    control->m_nullAoChosen = ao == "null";
+    return control;
 }
 
 MediaPlayerControl::MediaPlayerControl(mpv_handle* mpv, std::unique_ptr<IRegistry> registry, QWidget* parent)
     : m_mpv(mpv),
       m_registry(std::move(registry)),
       m_proxy(std::make_unique<SystemProxy>(*m_registry)),
-      m_machine([this](int state) { onStateChanged(state); })
+      m_machine([this](int state) { onStateChanged(state); }),
+      m_reconnect(std::make_unique<StreamReconnect>([this] { retryStream(); }))
 {
     m_area = new VideoArea(parent);
     auto* video = new VideoWidget(m_mpv, m_area);
     m_area->setVideo(video);
     connect(video, &VideoWidget::mouseMoved, this, [this](int b, int s, double x, double y) {
-        try {
-            if (m_sink)
-                m_sink->MouseMove(b, s, x, y);
-        } catch (...) {
-        }
+        notify([&](IMediaPlayerEvents& sink) { sink.MouseMove(b, s, x, y); });
     });
     connect(video, &VideoWidget::mouseReleased, this, [this](int b, int s, double x, double y) {
-        try {
-            if (m_sink)
-                m_sink->MouseUp(b, s, x, y);
-        } catch (...) {
-        }
+        notify([&](IMediaPlayerEvents& sink) { sink.MouseUp(b, s, x, y); });
     });
     connect(video, &VideoWidget::escapePressed, this, [this] { setFullScreen(false); });
     connect(video, &VideoWidget::rendererFailed, this, [this] {
         // No drawing surface: play the sound alone. Should even that fail, the core
         // drops the picture by itself when its output cannot start.
         if (mpv_set_property_string(m_mpv, "vo", "null") < 0)
-            return;
+            qCWarning(lcMedia, "no surface for the picture and the core keeps its video output");
     });
     connect(video, &VideoWidget::rendererReady, this, [this] {
         // A surface that came after the picture started (or replaced one that went away
         // with its window) gets the picture back.
-        try {
-            if (m_playingEntry >= 0)
-                restoreVideo();
-        } catch (...) {
-        }
+        if (m_playingEntry >= 0)
+            restoreVideo();
     });
 
     mpv_set_wakeup_callback(m_mpv, &MediaPlayerControl::onWakeup, this);
@@ -186,12 +179,23 @@ MediaPlayerControl::MediaPlayerControl(mpv_handle* mpv, std::unique_ptr<IRegistr
 
 MediaPlayerControl::~MediaPlayerControl()
 {
+    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+    // The renderer lives in the video widget and must go before the core.
+    delete m_area.data();
+    mpv_terminate_destroy(m_mpv);
+}
+
+void MediaPlayerControl::notify(const std::function<void(IMediaPlayerEvents&)>& call)
+{
+    // Whatever the player's handler throws stays on its side of the component.
+    if (!m_sink)
+        return;
     try {
-        mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-        // The renderer lives in the video widget and must go before the core.
-        delete m_area.data();
-        mpv_terminate_destroy(m_mpv);
+        call(*m_sink);
+    } catch (const std::exception& e) {
+        qCWarning(lcMedia, "an event handler of the player failed: %s", e.what());
     } catch (...) {
+        qCWarning(lcMedia, "an event handler of the player failed");
     }
 }
 
@@ -206,6 +210,7 @@ void MediaPlayerControl::onWakeup(void* self)
 
 void MediaPlayerControl::drainEvents()
 {
+    // Entered from the event loop, which must not see an exception.
     try {
         m_drainPosted = false;
         while (!m_coreGone) {
@@ -214,7 +219,10 @@ void MediaPlayerControl::drainEvents()
                 break;
             handleEvent(*event);
         }
+    } catch (const std::exception& e) {
+        qCWarning(lcMedia, "handling the player core's events failed: %s", e.what());
     } catch (...) {
+        qCWarning(lcMedia, "handling the player core's events failed");
     }
 }
 
@@ -242,6 +250,8 @@ void MediaPlayerControl::handleEvent(const mpv_event& event)
         m_playingEntry = entry;
         m_lastItem = m_entries[entry].item;
         clearStreamInfo();
+        m_streamPlayed = false;
+        m_httpStatus = 0;
         m_machine.entryStarted();
         break;
     }
@@ -250,8 +260,11 @@ void MediaPlayerControl::handleEvent(const mpv_event& event)
             m_machine.entryLoaded();
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
-        if (m_playingEntry >= 0)
+        if (m_playingEntry >= 0) {
+            m_streamPlayed = true;
+            m_reconnect->recovered();
             m_machine.playbackStarted();
+        }
         break;
     case MPV_EVENT_END_FILE: {
         const auto* data = static_cast<const mpv_event_end_file*>(event.data);
@@ -268,8 +281,16 @@ void MediaPlayerControl::handleEvent(const mpv_event& event)
             break;
         }
         const bool last = entry == m_entries.size() - 1;
+        const int item = m_entries[entry].item;
         m_playingEntry = -1;
         m_timePos = 0;
+        if (last && endedOnItsOwn(*data, item)) {
+            if (m_reconnect->dropped(m_items[item].address, !m_proxy->httpProxy().isEmpty())) {
+                m_machine.reconnecting();
+                break;
+            }
+            qCInfo(lcMedia, "%s did not come back; giving up", qPrintable(m_items[item].address));
+        }
         PlayStateMachine::EndReason reason = PlayStateMachine::EndReason::Other;
         if (data->reason == MPV_END_FILE_REASON_EOF)
             reason = PlayStateMachine::EndReason::Finished;
@@ -280,42 +301,112 @@ void MediaPlayerControl::handleEvent(const mpv_event& event)
     }
     case MPV_EVENT_LOG_MESSAGE: {
         const auto* msg = static_cast<const mpv_event_log_message*>(event.data);
-        if (msg)
-            fprintf(stderr, "[mpv %lld %s] %s: %s", static_cast<long long>(QDateTime::currentMSecsSinceEpoch() % 100000), msg->level, msg->prefix, msg->text);
+        if (!msg)
+            break;
+        if (qstrcmp(msg->prefix, "ffmpeg") == 0) {
+            // "http: HTTP error 404 Not Found"
+            const QByteArray text(msg->text);
+            const qsizetype at = text.indexOf("HTTP error ");
+            if (at >= 0)
+                m_httpStatus = text.mid(at + 11, 3).toInt();
+        }
+        if (qEnvironmentVariableIsSet("VELMORIA_MPV_LOG"))
+            qCDebug(lcMedia, "[mpv %s] %s: %s", msg->level, msg->prefix, QByteArray(msg->text).trimmed().constData());
         break;
     }
     case MPV_EVENT_PROPERTY_CHANGE:
-        if (event.reply_userdata == VoConfigured) {
-            if (VideoWidget* video = m_area ? m_area->video() : nullptr) video->blank();
-            break;
-        }
-        if (event.data && m_playingEntry >= 0)
-            handleProperty(*static_cast<const mpv_event_property*>(event.data));
+        if (event.data)
+            handleProperty(event.reply_userdata, *static_cast<const mpv_event_property*>(event.data));
         break;
     default:
         break;
     }
 }
 
-void MediaPlayerControl::handleProperty(const mpv_event_property& prop)
+void MediaPlayerControl::handleProperty(std::uint64_t id, const mpv_event_property& prop)
 {
     const bool has = prop.format != MPV_FORMAT_NONE && prop.data;
-    if (qstrcmp(prop.name, "time-pos") == 0) {
-        m_timePos = has && prop.format == MPV_FORMAT_DOUBLE ? *static_cast<double*>(prop.data) : 0;
-    } else if (qstrcmp(prop.name, "duration") == 0) {
-        m_duration = has && prop.format == MPV_FORMAT_DOUBLE ? *static_cast<double*>(prop.data) : 0;
-    } else if (qstrcmp(prop.name, "seekable") == 0) {
-        m_seekable = has && prop.format == MPV_FORMAT_FLAG && *static_cast<int*>(prop.data) != 0;
-    } else if (qstrcmp(prop.name, "paused-for-cache") == 0) {
-        if (has && prop.format == MPV_FORMAT_FLAG)
+    const bool isDouble = has && prop.format == MPV_FORMAT_DOUBLE;
+    const bool isFlag = has && prop.format == MPV_FORMAT_FLAG;
+    switch (static_cast<ObservedProperty>(id)) {
+    case VoConfigured:
+        if (VideoWidget* video = m_area ? m_area->video() : nullptr)
+            video->blank();
+        return;
+    case CurrentAo: {
+        const char* ao = has && prop.format == MPV_FORMAT_STRING ? *static_cast<char**>(prop.data) : nullptr;
+        // "null" that nobody chose: no sound server or device could be opened.
+        if (ao)
+            m_noAudioOutput = !m_nullAoChosen && qstrcmp(ao, "null") == 0;
+        return;
+    }
+    default:
+        break;
+    }
+    // What follows describes the entry being played; late news of an old one is dropped.
+    if (m_playingEntry < 0)
+        return;
+    switch (static_cast<ObservedProperty>(id)) {
+    case TimePos:
+        m_timePos = isDouble ? *static_cast<double*>(prop.data) : 0;
+        break;
+    case Duration:
+        m_duration = isDouble ? *static_cast<double*>(prop.data) : 0;
+        break;
+    case Seekable:
+        m_seekable = isFlag && *static_cast<int*>(prop.data) != 0;
+        break;
+    case PausedForCache:
+        if (isFlag)
             m_machine.cacheStalled(*static_cast<int*>(prop.data) != 0);
-    } else if (qstrcmp(prop.name, "metadata") == 0) {
+        break;
+    case Metadata:
         if (has && prop.format == MPV_FORMAT_NODE) {
             const auto* node = static_cast<const mpv_node*>(prop.data);
             m_icyTitle = metadataValue(*node, "icy-title");
             m_tagTitle = metadataValue(*node, "title");
         }
+        break;
+    case VoConfigured:
+    case CurrentAo:
+        break;
     }
+}
+
+bool MediaPlayerControl::endedOnItsOwn(const mpv_event_end_file& end, int item) const
+{
+    if (end.reason != MPV_END_FILE_REASON_EOF && end.reason != MPV_END_FILE_REASON_ERROR)
+        return false;
+    if (item < 0 || item >= m_items.size() || m_items[item].durationSeconds >= 0)
+        return false;
+    const QString scheme = QUrl(m_items[item].address).scheme().toLower();
+    if (scheme.isEmpty() || scheme == QLatin1String("file"))
+        return false;   // files and pictures end for good
+    // A format nobody can play, or a refusal of the server, stays what it is; only a
+    // missing mount is a station on its way back while the stream is being tried again.
+    if (end.reason == MPV_END_FILE_REASON_ERROR && end.error == MPV_ERROR_UNKNOWN_FORMAT)
+        return false;
+    if (m_httpStatus >= 400 && m_httpStatus < 500 && !(m_httpStatus == 404 && m_reconnect->active()))
+        return false;
+    // Live: it played and had no end of its own, or it is already being tried again.
+    return m_reconnect->active() || (m_streamPlayed && !m_seekable);
+}
+
+void MediaPlayerControl::retryStream()
+{
+    if (m_coreGone || m_lastItem < 0 || m_lastItem >= m_items.size())
+        return;
+    const int item = m_lastItem;
+    std::int64_t id = 0;
+    if (!loadFile(m_items[item], false) || mpv_get_property(m_mpv, "playlist/0/id", MPV_FORMAT_INT64, &id) < 0) {
+        // Could not even be handed to the core: count it as a failed try.
+        if (m_reconnect->dropped(m_items[item].address, !m_proxy->httpProxy().isEmpty()))
+            return;
+        m_entries.clear();
+        m_machine.entryEnded(PlayStateMachine::EndReason::Failed, true);
+        return;
+    }
+    m_entries = {Entry{id, item}};
 }
 
 void MediaPlayerControl::restoreVideo()
@@ -360,11 +451,7 @@ void MediaPlayerControl::onStateChanged(int state)
         m_area->setFullScreen(false);
     // Events reach the window through its event loop, never inside one of our members.
     QMetaObject::invokeMethod(this, [this, state] {
-        try {
-            if (m_sink)
-                m_sink->PlayStateChange(state);
-        } catch (...) {
-        }
+        notify([state](IMediaPlayerEvents& sink) { sink.PlayStateChange(state); });
     }, Qt::QueuedConnection);
 }
 
@@ -377,6 +464,42 @@ bool MediaPlayerControl::runCommand(const QList<QByteArray>& args)
         argv.append(a.constData());
     argv.append(nullptr);
     return mpv_command(m_mpv, argv.data()) >= 0;
+}
+
+bool MediaPlayerControl::loadFile(const Item& item, bool append)
+{
+    // Named arguments: the positional form of loadfile changed between libmpv releases.
+    if (m_coreGone)
+        return false;
+    const QByteArray url = item.address.toUtf8();
+    QByteArray options;
+    if (item.durationSeconds >= 0) {
+        const QByteArray secs = QByteArray::number(item.durationSeconds, 'f', 3);
+        options = "length=" + secs + ",image-display-duration=" + secs;
+    }
+    QList<QByteArray> keys = {"name", "url", "flags"};
+    QList<QByteArray> values = {"loadfile", url, append ? "append" : "replace"};
+    if (!options.isEmpty()) {
+        keys.append("options");
+        values.append(options);
+    }
+    QList<char*> keyPointers;
+    QList<mpv_node> nodes;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        keyPointers.append(keys[i].data());
+        mpv_node node{};
+        node.format = MPV_FORMAT_STRING;
+        node.u.string = values[i].data();
+        nodes.append(node);
+    }
+    mpv_node_list list{};
+    list.num = static_cast<int>(nodes.size());
+    list.values = nodes.data();
+    list.keys = keyPointers.data();
+    mpv_node command{};
+    command.format = MPV_FORMAT_NODE_MAP;
+    command.u.list = &list;
+    return mpv_command_node(m_mpv, &command, nullptr) >= 0;
 }
 
 bool MediaPlayerControl::collectEntryIds()
@@ -399,6 +522,7 @@ bool MediaPlayerControl::collectEntryIds()
 
 bool MediaPlayerControl::load(const QList<Item>& items)
 {
+    m_reconnect->cancel();
     m_items = items;
     m_entries.clear();
     m_playingEntry = -1;
@@ -410,15 +534,14 @@ bool MediaPlayerControl::load(const QList<Item>& items)
     }
     m_machine.opened(true);
     applyProxy();
-    bool ok = true;
-    for (int i = 0; i < items.size() && ok; ++i) {
-        QList<QByteArray> args = {"loadfile", items[i].address.toUtf8(), i == 0 ? "replace" : "append"};
-        if (items[i].durationSeconds >= 0) {
-            const QByteArray secs = QByteArray::number(items[i].durationSeconds, 'f', 3);
-            args.append("length=" + secs + ",image-display-duration=" + secs);
-        }
-        ok = runCommand(args);
+    if (m_noAudioOutput && !m_coreGone) {
+        // The sound server may be back: try it again with this stream.
+        if (mpv_command_string(m_mpv, "ao-reload") < 0)
+            qCDebug(lcMedia, "the audio output could not be opened again yet");
     }
+    bool ok = true;
+    for (int i = 0; i < items.size() && ok; ++i)
+        ok = loadFile(items[i], i > 0);
     if (!ok || !collectEntryIds()) {
         runCommand({"stop"});
         m_entries.clear();
@@ -434,7 +557,7 @@ void MediaPlayerControl::applyProxy()
     // Should the core refuse it, the stream is opened as before.
     const QByteArray proxy = m_proxy->httpProxy().toUtf8();
     if (mpv_set_property_string(m_mpv, "http-proxy", proxy.constData()) < 0)
-        return;
+        qCWarning(lcMedia, "the player core refused the proxy %s; the stream opens without it", proxy.constData());
 }
 
 QWidget* MediaPlayerControl::widget()
@@ -449,36 +572,32 @@ void MediaPlayerControl::setEventSink(IMediaPlayerEvents* sink)
 
 bool MediaPlayerControl::setURL(const QString& url)
 {
-    try {
-        if (m_coreGone)
-            return false;
-        const QString address = url.trimmed();
-        if (address.isEmpty())
-            return close();
-        m_url = url;
-        m_hasMedia = true;
-        const QString local = localPathOf(address);
-        if (!local.isEmpty() && AsxPlaylist::looksLikeAsx(local)) {
-            // The playlist may be gone right after this call: read it now.
-            const auto entries = AsxPlaylist::read(local);
-            if (!entries || entries->isEmpty()) {
-                runCommand({"stop"});
-                m_items.clear();
-                m_entries.clear();
-                m_playingEntry = -1;
-                m_machine.opened(true);
-                m_machine.failedToOpen();
-                return false;
-            }
-            QList<Item> items;
-            for (const AsxEntry& e : *entries)
-                items.append(Item{e.href, e.title, e.durationSeconds});
-            return load(items);
-        }
-        return load({Item{address, QString(), -1}});
-    } catch (...) {
+    if (m_coreGone)
         return false;
+    const QString address = url.trimmed();
+    if (address.isEmpty())
+        return close();
+    m_url = url;
+    m_hasMedia = true;
+    const QString local = localPathOf(address);
+    if (!local.isEmpty() && AsxPlaylist::looksLikeAsx(local)) {
+        // The playlist may be gone right after this call: read it now.
+        const auto entries = AsxPlaylist::read(local);
+        if (!entries || entries->isEmpty()) {
+            runCommand({"stop"});
+            m_items.clear();
+            m_entries.clear();
+            m_playingEntry = -1;
+            m_machine.opened(true);
+            m_machine.failedToOpen();
+            return false;
+        }
+        QList<Item> items;
+        for (const AsxEntry& e : *entries)
+            items.append(Item{e.href, e.title, e.durationSeconds});
+        return load(items);
     }
+    return load({Item{address, QString(), -1}});
 }
 
 QString MediaPlayerControl::URL() const
@@ -488,32 +607,26 @@ QString MediaPlayerControl::URL() const
 
 bool MediaPlayerControl::stop()
 {
-    try {
-        m_entries.clear();
-        m_playingEntry = -1;
-        m_timePos = 0;
-        const bool ok = runCommand({"stop"});
-        if (VideoWidget* video = m_area ? m_area->video() : nullptr) video->blank();
-        m_machine.stopped();
-        return ok;
-    } catch (...) {
-        return false;
-    }
+    m_reconnect->cancel();
+    m_entries.clear();
+    m_playingEntry = -1;
+    m_timePos = 0;
+    const bool ok = runCommand({"stop"});
+    if (VideoWidget* video = m_area ? m_area->video() : nullptr)
+        video->blank();
+    m_machine.stopped();
+    return ok;
 }
 
 bool MediaPlayerControl::close()
 {
-    try {
-        const bool ok = stop();
-        m_hasMedia = false;
-        m_url.clear();
-        m_items.clear();
-        m_lastItem = -1;
-        clearStreamInfo();
-        return ok;
-    } catch (...) {
-        return false;
-    }
+    const bool ok = stop();
+    m_hasMedia = false;
+    m_url.clear();
+    m_items.clear();
+    m_lastItem = -1;
+    clearStreamInfo();
+    return ok;
 }
 
 double MediaPlayerControl::currentPosition() const
@@ -535,32 +648,28 @@ int MediaPlayerControl::currentItem() const
 
 QString MediaPlayerControl::getItemInfo(const QString& attribute) const
 {
-    try {
-        if (!m_hasMedia)
-            return {};
-        const int item = currentItem();
-        const QString address = item >= 0 && item < m_items.size() ? m_items[item].address : m_url;
-        if (attribute.compare(QLatin1String("title"), Qt::CaseInsensitive) == 0) {
-            if (item >= 0 && item < m_items.size() && !m_items[item].title.isEmpty())
-                return m_items[item].title;
-            if (!m_icyTitle.isEmpty())
-                return m_icyTitle;
-            if (!m_tagTitle.isEmpty())
-                return m_tagTitle;
-            return address;
-        }
-        if (attribute.compare(QLatin1String("duration"), Qt::CaseInsensitive) == 0) {
-            // A live stream has no end: its duration is 0.
-            if (!m_seekable || !(m_duration > 0) || !std::isfinite(m_duration))
-                return QStringLiteral("0");
-            return formatSeconds(m_duration);
-        }
-        if (attribute.compare(QLatin1String("sourceURL"), Qt::CaseInsensitive) == 0)
-            return address;
+    if (!m_hasMedia)
         return {};
-    } catch (...) {
-        return {};
+    const int item = currentItem();
+    const QString address = item >= 0 && item < m_items.size() ? m_items[item].address : m_url;
+    if (attribute.compare(QLatin1String("title"), Qt::CaseInsensitive) == 0) {
+        if (item >= 0 && item < m_items.size() && !m_items[item].title.isEmpty())
+            return m_items[item].title;
+        if (!m_icyTitle.isEmpty())
+            return m_icyTitle;
+        if (!m_tagTitle.isEmpty())
+            return m_tagTitle;
+        return address;
     }
+    if (attribute.compare(QLatin1String("duration"), Qt::CaseInsensitive) == 0) {
+        // A live stream has no end: its duration is 0.
+        if (!m_seekable || !(m_duration > 0) || !std::isfinite(m_duration))
+            return QStringLiteral("0");
+        return formatSeconds(m_duration);
+    }
+    if (attribute.compare(QLatin1String("sourceURL"), Qt::CaseInsensitive) == 0)
+        return address;
+    return {};
 }
 
 int MediaPlayerControl::playState() const
@@ -570,6 +679,8 @@ int MediaPlayerControl::playState() const
 
 QString MediaPlayerControl::status() const
 {
+    if (m_noAudioOutput && m_machine.state() == PlayStateMachine::Playing)
+        return m_machine.status() + QStringLiteral(" (no audio output could be opened)");
     return m_machine.status();
 }
 
@@ -580,13 +691,10 @@ int MediaPlayerControl::volume() const
 
 void MediaPlayerControl::setVolume(int v)
 {
-    try {
         const int clamped = qBound(0, v, 100);
         double value = clamped;
         if (!m_coreGone && mpv_set_property(m_mpv, "volume", MPV_FORMAT_DOUBLE, &value) >= 0)
             m_volume = clamped;
-    } catch (...) {
-    }
 }
 
 bool MediaPlayerControl::mute() const
@@ -596,12 +704,9 @@ bool MediaPlayerControl::mute() const
 
 void MediaPlayerControl::setMute(bool m)
 {
-    try {
         int flag = m ? 1 : 0;
         if (!m_coreGone && mpv_set_property(m_mpv, "mute", MPV_FORMAT_FLAG, &flag) >= 0)
             m_mute = m;
-    } catch (...) {
-    }
 }
 
 void MediaPlayerControl::setAutoStart(bool on)
@@ -633,11 +738,8 @@ bool MediaPlayerControl::fullScreen() const
 
 void MediaPlayerControl::setFullScreen(bool on)
 {
-    try {
         if (m_area)
             m_area->setFullScreen(on);
-    } catch (...) {
-    }
 }
 
 bool MediaPlayerControl::stretchToFit() const
@@ -647,11 +749,8 @@ bool MediaPlayerControl::stretchToFit() const
 
 void MediaPlayerControl::setStretchToFit(bool on)
 {
-    try {
         if (!m_coreGone && mpv_set_property_string(m_mpv, "keepaspect", on ? "no" : "yes") >= 0)
             m_stretchToFit = on;
-    } catch (...) {
-    }
 }
 
 QString MediaPlayerControl::versionInfo() const

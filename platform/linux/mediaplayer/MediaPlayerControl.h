@@ -7,12 +7,15 @@
 #include <QPointer>
 #include <QString>
 #include <atomic>
-#include <memory>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 struct mpv_handle;
 struct mpv_event;
 struct mpv_event_property;
+struct mpv_event_end_file;
+class StreamReconnect;
 class VideoArea;
 class IRegistry;
 class SystemProxy;
@@ -66,7 +69,11 @@ private:
     static void onWakeup(void* self);
     void drainEvents();
     void handleEvent(const mpv_event& event);
-    void handleProperty(const mpv_event_property& prop);
+    void handleProperty(std::uint64_t id, const mpv_event_property& prop);
+    bool endedOnItsOwn(const mpv_event_end_file& end, int item) const;
+    void retryStream();
+    void notify(const std::function<void(IMediaPlayerEvents&)>& call);
+    bool loadFile(const Item& item, bool append);
     void onStateChanged(int state);
     bool load(const QList<Item>& items);
     void applyProxy();
@@ -83,8 +90,13 @@ private:
     QPointer<VideoArea> m_area;
     IMediaPlayerEvents* m_sink = nullptr;
     PlayStateMachine m_machine;
+    std::unique_ptr<StreamReconnect> m_reconnect;
     std::atomic<bool> m_drainPosted{false};
     bool m_coreGone = false;
+    bool m_nullAoChosen = false;     // the user asked for no sound output
+    bool m_noAudioOutput = false;    // no sound output could be opened: playing silently
+    bool m_streamPlayed = false;     // the entry being played gave sound or picture
+    int m_httpStatus = 0;            // of the entry being opened, when the server refused it
 
     QString m_url;
     bool m_hasMedia = false;

@@ -10,6 +10,8 @@ PlayStateMachine::PlayStateMachine(std::function<void(int)> onChange)
 void PlayStateMachine::set(int state, const QString& status)
 {
     m_status = status;
+    if (state != Buffering)
+        m_reconnecting = false;
     if (state == m_state)
         return;
     m_state = state;
@@ -41,7 +43,8 @@ void PlayStateMachine::failedToOpen()
 
 void PlayStateMachine::entryStarted()
 {
-    if (m_state == Stopped || m_state == Ready)
+    // A try of a dropped stream keeps saying that it reconnects until sound is back.
+    if (m_state == Stopped || m_state == Ready || m_reconnecting)
         return;
     m_entryPlayed = false;
     set(Transitioning, QStringLiteral("Connecting..."));
@@ -64,6 +67,8 @@ void PlayStateMachine::playbackStarted()
 
 void PlayStateMachine::cacheStalled(bool stalled)
 {
+    if (m_reconnecting)
+        return;
     if (stalled && m_state == Playing)
         set(Buffering, QStringLiteral("Buffering"));
     else if (!stalled && m_state == Buffering && m_entryPlayed)
@@ -91,4 +96,12 @@ void PlayStateMachine::entryEnded(EndReason reason, bool lastEntry)
         set(Stopped, QStringLiteral("Stopped"));
         break;
     }
+}
+
+void PlayStateMachine::reconnecting()
+{
+    if (m_state == Stopped || m_state == Ready)
+        return;
+    set(Buffering, QStringLiteral("Reconnecting..."));
+    m_reconnecting = true;
 }

@@ -25,6 +25,7 @@ public:
     void playbackStarted();                // sound or picture is coming out
     void cacheStalled(bool stalled);       // waiting for data while playing
     void entryEnded(EndReason reason, bool lastEntry);
+    void reconnecting();                   // a live stream dropped and is being tried again
 
 private:
     void set(int state, const QString& status);
@@ -33,4 +34,5 @@ private:
     int m_state = Undefined;
     QString m_status;
     bool m_entryPlayed = false;
+    bool m_reconnecting = false;
 };

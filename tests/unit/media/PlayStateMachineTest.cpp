@@ -105,3 +105,47 @@ TEST_F(PlayStateMachineTest, WithoutAutoStartTheMediaIsOnlyReady)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PlayStateMachineReconnect, SaysReconnectingUntilSoundIsBack)
+{
+    QList<int> raised;
+    PlayStateMachine m([&](int s) { raised << s; });
+    m.opened(true);
+    m.entryStarted();
+    m.entryLoaded();
+    m.playbackStarted();
+    raised.clear();
+    m.reconnecting();
+    // The tries open the stream again without saying "Connecting..." or "Playing" early.
+    m.entryStarted();
+    m.entryLoaded();
+    m.cacheStalled(false);
+    m.entryStarted();
+    EXPECT_EQ(m.state(), 6);
+    EXPECT_EQ(m.status(), "Reconnecting...");
+    m.playbackStarted();
+    EXPECT_EQ(m.status(), "Playing");
+    EXPECT_EQ(raised, (QList<int>{6, 3}));
+}
+
+TEST(PlayStateMachineReconnect, GivingUpStopsAsAnInterruptedStream)
+{
+    PlayStateMachine m([](int) {});
+    m.opened(true);
+    m.entryStarted();
+    m.entryLoaded();
+    m.playbackStarted();
+    m.reconnecting();
+    m.entryStarted();
+    m.entryEnded(PlayStateMachine::EndReason::Failed, true);
+    EXPECT_EQ(m.state(), 1);
+    EXPECT_EQ(m.status(), "The stream was interrupted");
+    // A new stream after that connects as any other.
+    m.opened(true);
+    m.entryStarted();
+    EXPECT_EQ(m.status(), "Connecting...");
+}
+
+} // namespace
