@@ -10,6 +10,7 @@ pkgs=(
   ffmpeg icecast2 curl
   valgrind imagemagick
   pulseaudio pulseaudio-utils
+  clang libclang-rt-14-dev
   librsvg2-bin fonts-dejavu-core
   shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin appstream dpkg-dev
 )

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit and integration
 # tests (under Xvfb, against the loopback list server the tests start themselves),
-# then the unit tests again in a sanitizer build.
+# then the unit tests again in a sanitizer build, then each fuzzer for a few seconds.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -26,5 +26,11 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMORIA_SANITIZE=ON -DVELMO
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure --timeout 300 -L unit || status=1
+
+# The fuzzers of the readers of outside data: built with clang, run briefly on their seeds.
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DVELMORIA_FUZZ=ON -DVELMORIA_WERROR=$werror >/dev/null
+cmake --build build-fuzz -j"$jobs" --target fuzzers
+ctest --test-dir build-fuzz --output-on-failure --timeout 300 -L fuzz || status=1
 
 exit $status

@@ -89,15 +89,16 @@ QByteArray utf16le(const QString& s)
     return out;
 }
 
+// Drops the one terminating NUL only: a text with NULs inside keeps them through a rewrite.
 QString fromUtf16le(const QByteArray& b)
 {
     QString out;
     for (qsizetype i = 0; i + 1 < b.size(); i += 2) {
         const char16_t c = static_cast<char16_t>(static_cast<unsigned char>(b[i]) |
                                                  (static_cast<unsigned char>(b[i + 1]) << 8));
-        if (c == 0) break;
         out += QChar(c);
     }
+    if (out.endsWith(QChar(0))) out.chop(1);
     return out;
 }
 
@@ -418,7 +419,9 @@ std::optional<Hive> Hive::parse(const QByteArray& text, const QString& rootName)
             readable = true;
             continue;
         }
-        for (qsizetype k = first; k <= i; ++k) keep->append(lines[k]);
+        // Blank lines a continuation ran over carry nothing: kept, they would grow the file.
+        for (qsizetype k = first; k <= i; ++k)
+            if (k == first || !lines[k].trimmed().isEmpty()) keep->append(lines[k]);
         ++hive.m_unreadLines;
     }
     if (!readable) return std::nullopt;

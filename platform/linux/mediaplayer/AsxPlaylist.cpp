@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
+#include <cmath>
+
 namespace {
 
 bool isNamed(const QXmlStreamReader& xml, const char* name)
@@ -61,11 +63,11 @@ double AsxPlaylist::parseDuration(const QString& text)
     for (const QString& p : parts) {
         bool ok = false;
         const double v = p.toDouble(&ok);
-        if (!ok || v < 0)
+        if (!ok || !(v >= 0) || !std::isfinite(v))
             return -1;
         seconds = seconds * 60 + v;
     }
-    return seconds;
+    return std::isfinite(seconds) ? seconds : -1;
 }
 
 bool AsxPlaylist::isAcceptedAddress(const QString& address)
@@ -87,7 +89,12 @@ std::optional<QList<AsxEntry>> AsxPlaylist::read(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QXmlStreamReader xml(&f);
+    return parse(f, path);
+}
+
+std::optional<QList<AsxEntry>> AsxPlaylist::parse(QIODevice& data, const QString& path)
+{
+    QXmlStreamReader xml(&data);
 
     QList<AsxEntry> entries;
     bool sawAsx = false;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+class QIODevice;
+
 // One <entry> of an ASX 3.0 playlist.
 struct AsxEntry {
     QString href;                 // first <ref href>, resolved against the playlist's folder
@@ -18,6 +20,8 @@ public:
     static bool looksLikeAsx(const QString& path);
     // The playable entries in order; nullopt when the file is unreadable or not well-formed.
     static std::optional<QList<AsxEntry>> read(const QString& path);
+    // The same for a playlist already open; path resolves its relative addresses.
+    static std::optional<QList<AsxEntry>> parse(QIODevice& data, const QString& path);
     // "hh:mm:ss.ff", "mm:ss", "ss" -> seconds; -1 when malformed.
     static double parseDuration(const QString& text);
     // Only network streams and local files; anything else is dropped.

@@ -112,6 +112,8 @@ TEST(AsxDurationTest, ReadsClockTexts)
     const QList<QPair<QString, double>> cases = {
         {"00:00:03.00", 3}, {"10:00:03.00", 36003}, {"01:30", 90}, {"7.5", 7.5},
         {"", -1}, {"a:b", -1}, {"1:2:3:4", -1}, {"-1", -1},
+        // No length that is not a number of seconds.
+        {"nan", -1}, {"inf", -1}, {"1:inf", -1}, {"1e308:1e308:1e308", -1},
     };
     for (const auto& [text, seconds] : cases)
         EXPECT_DOUBLE_EQ(AsxPlaylist::parseDuration(text), seconds) << text.toStdString();

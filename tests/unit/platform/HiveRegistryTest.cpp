@@ -66,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Types, HiveRoundTrip, ::testing::Values(
     ValueCase{"SzEmpty", "Empty", RegValue::sz("")},
     ValueCase{"SzQuotesBackslashes", "Path \"q\" \\", RegValue::sz("C:\\a\\\"b\"\\")},
     ValueCase{"SzLineEnds", "Multi", RegValue::sz("one\r\ntwo\tthree")},
+    ValueCase{"SzWithNuls", "Nul", RegValue::sz(QString::fromUtf16(u"\0a\0b\0", 5))},
     ValueCase{"SzUnicode", "U", RegValue::sz(QString::fromUtf8("\xc4\x8c\xc3\xa9 \xe2\x82\xac"))},
     ValueCase{"SzLooksLikeHeader", "H", RegValue::sz("[HKEY_CURRENT_USER\\x]")},
     ValueCase{"DefaultValue", "", RegValue::sz("default")},
