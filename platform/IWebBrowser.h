@@ -40,6 +40,8 @@ public:
     virtual QVariant ExecWBZoom(const QVariant& level) = 0;
     virtual QString LocationURL() const = 0;
 
+    // Queries of the page: done is called exactly once, with nothing when the page could
+    // not answer (also when it does not answer in time).
     virtual void queryLinksLength(std::function<void(std::optional<int>)> done) = 0;
     virtual void queryActiveElementText(std::function<void(std::optional<QString>)> done) = 0;
     virtual void clickElement(const QString& name) = 0;   // Document.All(name).Click

@@ -7,6 +7,7 @@
 #include "common/RoundHalfEven.h"
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
@@ -219,11 +220,18 @@ void WebEngineBrowser::runQuery(const QString& script, std::function<void(const 
         done(QVariant());
         return;
     }
+    // A page that never answers (a script stuck in a loop, a renderer gone) still gets
+    // an answer: nothing, after queryTimeoutMs. Whichever comes first is the only one.
     auto life = m_life;
-    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                          [life, done = std::move(done)](const QVariant& result) {
-                              if (life->alive) done(result);
-                          });
+    auto pending = std::make_shared<std::function<void(const QVariant&)>>(std::move(done));
+    auto answer = [life, pending](const QVariant& result) {
+        if (!*pending) return;
+        const auto call = std::move(*pending);
+        *pending = nullptr;
+        if (life->alive) call(result);
+    };
+    QTimer::singleShot(queryTimeoutMs, m_page, [answer] { answer(QVariant()); });
+    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, answer);
 }
 
 void WebEngineBrowser::queryLinksLength(std::function<void(std::optional<int>)> done)

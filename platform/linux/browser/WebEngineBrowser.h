@@ -37,6 +37,9 @@ public:
     // Installs the handlers of those schemes on a profile; they are owned by the profile.
     static void installSchemeHandlers(QWebEngineProfile* profile, const QString& libraryFile);
 
+    // How long a query waits for the page's answer before it answers nothing.
+    static constexpr int queryTimeoutMs = 2000;
+
     WebEngineBrowser(std::shared_ptr<QWebEngineProfile> profile, QWidget* parent);
     ~WebEngineBrowser() override;
 

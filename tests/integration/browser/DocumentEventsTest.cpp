@@ -127,3 +127,21 @@ TEST_F(DocumentEventsTest, QueryAnswersNeverReachADestroyedBrowsersCaller)
     settle(1000);
     EXPECT_EQ(answers, 0);
 }
+
+TEST_F(DocumentEventsTest, APageThatDoesNotAnswerInTimeAnswersNothingOnce)
+{
+    // The page's script keeps its renderer busy for longer than a query waits.
+    server->setPage("/busy.htm", "<html><body><a id=\"a\" href=\"stream:x\">UK - One</a><script>"
+                                 "setTimeout(function(){document.getElementById('a').focus();"
+                                 "var end=Date.now()+4500;while(Date.now()<end){}},300);</script></body></html>");
+    ASSERT_TRUE(load(server->url(QStringLiteral("/busy.htm"))));
+    pause(600);
+    QList<std::optional<QString>> answers;
+    browser->queryActiveElementText([&](std::optional<QString> v) { answers << v; });
+    EXPECT_TRUE(waitUntil([&] { return !answers.isEmpty(); }, WebEngineBrowser::queryTimeoutMs + 1500));
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answers[0], std::nullopt);
+    // The late answer of the page goes nowhere.
+    settle(4000);
+    EXPECT_EQ(answers.size(), 1);
+}
