@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QWidget>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 // A browser control that loads nothing: it records Navigate, Stop, zoom and click calls,
 // answers document queries at once from settable values, and fires each event on demand.
@@ -77,7 +79,19 @@ public:
     void queryLinksLength(std::function<void(std::optional<int>)> done) override { done(linksLength); }
     void queryActiveElementText(std::function<void(std::optional<QString>)> done) override
     {
+        if (holdAnswers) {
+            heldAnswers.append([this, done] { done(activeElementText); });
+            return;
+        }
         done(activeElementText);
+    }
+    // With holdAnswers the page's answers to text queries wait until answerHeld().
+    bool holdAnswers = false;
+    QList<std::function<void()>> heldAnswers;
+    void answerHeld()
+    {
+        const auto answers = std::exchange(heldAnswers, {});
+        for (const auto& answer : answers) answer();
     }
     void clickElement(const QString& name) override { clickedElements.append(name); }
 

@@ -59,6 +59,7 @@ void ChannelList::BeforeNavigate2(const QString& url, bool& cancel)
     if (IsBlankAddress(url)) cancel = true;
     IMediaPlayer& wmp = *m_c.wmpKLX;
     if (IsCommandLink(url)) {
+        ++m_clicks;
         wmp.stop();
         if (m_globals.blProxyChanged == vbTrue) wmp.close();
         cancel = true;
@@ -69,11 +70,14 @@ void ChannelList::BeforeNavigate2(const QString& url, bool& cancel)
         wmp.stop();
         cancel = true;
         const QString name = url.mid(7);
-        // The clicked link's text comes from the page a moment later; the stream starts
-        // once it is read (or could not be), in the same order as before.
+        // The clicked link's text comes from the page a moment later (or, from a page that
+        // does not answer, nothing after a while); the stream starts then, unless a Stop
+        // or another click came meanwhile: the last action wins.
         std::weak_ptr<int> alive = m_alive;
-        m_c.webMenu->queryActiveElementText([this, alive, name](std::optional<QString> text) {
-            if (alive.expired()) return;
+        const std::uint64_t click = ++m_clicks;
+        const std::uint64_t stops = m_playback.StopCount();
+        m_c.webMenu->queryActiveElementText([this, alive, name, click, stops](std::optional<QString> text) {
+            if (alive.expired() || m_clicks != click || m_playback.StopCount() != stops) return;
             if (text) {
                 m_c.lblInfo[0]->setText(QStringLiteral(" Country: ") + m_indicators.GetCountry(*text));
                 m_c.lblInfo[1]->setText(QStringLiteral(" Channel: ") + Indicators::GetChannel(*text));

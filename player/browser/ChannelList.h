@@ -54,4 +54,5 @@ private:
     Indicators& m_indicators;
     // Page answers arrive later; they find out through this whether we are still here.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    std::uint64_t m_clicks = 0;   // link clicks so far: only the last one's answer counts
 };

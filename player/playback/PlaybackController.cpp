@@ -34,6 +34,7 @@ void PlaybackController::wmp_Play(const QString& name)
 
 void PlaybackController::wmp_Stop()
 {
+    ++m_stops;
     m_c.wmpKLX->stop();
     m_c.itInfoStep = 0;
     m_c.lblStatus->setText(m_c.wmpKLX->status());

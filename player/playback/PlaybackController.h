@@ -14,6 +14,8 @@ public:
 
     void wmp_Play(const QString& name);
     void wmp_Stop();
+    // How many stops so far: a start still waiting for something sees whether it was stopped.
+    std::uint64_t StopCount() const { return m_stops; }
     std::int32_t wmp_GetVolume();
     VBool wmp_ShowMute();
 
@@ -34,4 +36,5 @@ public:
 private:
     MainControls& m_c;
     IMainHost& m_host;
+    std::uint64_t m_stops = 0;
 };

@@ -75,6 +75,33 @@ TEST_F(ChannelListTest, UnreadableLinkTextKeepsTheIndicatorsAndStillPlays)
     EXPECT_TRUE(wmp->url.endsWith(QStringLiteral("/streams/radio2.ogg")));
 }
 
+TEST_F(ChannelListTest, TheLastActionWinsWhileTheLinkTextIsRead)
+{
+    // The page answers only after the user acted again.
+    web->holdAnswers = true;
+    web->activeElementText = QStringLiteral("UK - One");
+    const auto started = [&] { return wmp->calls.filter(QStringLiteral("setURL ")); };
+
+    // Stop pressed meanwhile: nothing starts.
+    EXPECT_TRUE(navigate(QStringLiteral("stream:radio1.mp3")));
+    window.playback.cmdStop_Click();
+    web->answerHeld();
+    EXPECT_TRUE(started().isEmpty());
+
+    // Another link clicked meanwhile: only that one plays.
+    EXPECT_TRUE(navigate(QStringLiteral("stream:radio1.mp3")));
+    EXPECT_TRUE(navigate(QStringLiteral("stream:radio2.ogg")));
+    web->answerHeld();
+    ASSERT_EQ(started().size(), 1);
+    EXPECT_TRUE(started()[0].endsWith(QStringLiteral("/streams/radio2.ogg")));
+
+    // A command link clicked meanwhile: the stream stays off.
+    EXPECT_TRUE(navigate(QStringLiteral("stream:radio1.mp3")));
+    EXPECT_TRUE(navigate(QStringLiteral("command:setproxy")));
+    web->answerHeld();
+    EXPECT_EQ(started().size(), 1);
+}
+
 TEST_F(ChannelListTest, CommandsRunByExactName)
 {
     const QString list = modIE::ListServerAddress() + QStringLiteral("/streams/streamlist11.htm");
