@@ -17,11 +17,17 @@ fresh() {
   export VELMORIA_HKCU_DIR=$home/hkcu VELMORIA_HKLM_DIR=$home/hklm
 }
 windows() { xdotool search --onlyvisible --name "$title" 2>/dev/null | wc -l; }
-# Starts the program; true once its window is up (at most 10 s).
+# Starts the program; true once its window is up (at most 10 s). A busy shared display
+# server now and then refuses a connection: that start, not the fault, is tried again.
 start_player() {
-  "$player" >"$home/out.log" 2>"$home/err.log" &
-  pid=$!
-  for _ in $(seq 50); do [ "$(windows)" -ge 1 ] && return 0; sleep 0.2; done
+  local try
+  for try in 1 2; do
+    "$player" >"$home/out.log" 2>"$home/err.log" &
+    pid=$!
+    for _ in $(seq 50); do [ "$(windows)" -ge 1 ] && return 0; sleep 0.2; done
+    grep -q 'could not connect to display' "$home/err.log" || return 1
+    wait "$pid" 2>/dev/null
+  done
   return 1
 }
 # Ends it with SIGTERM; true when it is gone within 10 s, by the signal or by itself,
