@@ -1,6 +1,6 @@
 // Feeds any bytes as an ASX playlist: every entry it gives is a playable address with a
 // sensible duration.
-#include "AsxPlaylist.h"
+#include "platform/linux/mediaplayer/AsxPlaylist.h"
 
 #include <QBuffer>
 #include <QByteArray>

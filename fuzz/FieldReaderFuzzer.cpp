@@ -1,6 +1,6 @@
 // Feeds any bytes to the field reader of the history and update files, plain and with
 // numbers normalised: it must end, move forward on every field, and keep its promises.
-#include "FieldReader.h"
+#include "common/FieldReader.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 // Feeds any bytes to the registry hive reader. Whatever it reads, the text it writes
 // must read back to the same hive: written twice, the text is the same.
-#include "Hive.h"
+#include "platform/linux/core/Hive.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 // Feeds any text as a channel link's text ("Country - Channel") to the information
 // strip: country and channel are pieces of the text, and a known country shows its flag.
-#include "Indicators.h"
+#include "player/browser/Indicators.h"
 
 #include <QApplication>
 #include <QByteArray>

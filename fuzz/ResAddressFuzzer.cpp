@@ -1,6 +1,6 @@
 // Feeds any text as a res: address: an address it accepts names a page inside the
 // library, with no way out of it.
-#include "ResAddress.h"
+#include "platform/linux/browser/ResAddress.h"
 
 #include <QByteArray>
 #include <QStringList>
