@@ -206,8 +206,15 @@ void imgButtonX::mousePressEvent(QMouseEvent* event)
 
 void imgButtonX::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // The face knows no double click: the second press is a press like the first.
-    mousePressEvent(event);
+    // The platform's double click is one click and then a double click: the second press
+    // holds the face down but is no press of its own, and its release is no click.
+    if (!onFace(event->position()) && !m_held) {
+        event->ignore();
+        return;
+    }
+    m_held |= event->button();
+    if (event->button() == Qt::LeftButton) m_doublePress = true;
+    showFace(m_pictureDown);
 }
 
 void imgButtonX::mouseMoveEvent(QMouseEvent* event)
@@ -228,7 +235,8 @@ void imgButtonX::mouseReleaseEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
-    const bool clicked = event->button() == Qt::LeftButton && onFace(event->position());
+    const bool clicked = event->button() == Qt::LeftButton && onFace(event->position()) && !m_doublePress;
+    if (event->button() == Qt::LeftButton) m_doublePress = false;
     m_held &= ~event->button();
     const double tx = Twips::perPixelX(this), ty = Twips::perPixelY(this);
     emit MouseUp(MouseArgs::buttonCode(event->button()), MouseArgs::shiftCode(event->modifiers()),

@@ -83,4 +83,5 @@ private:
     QPixmap m_face;
     // Buttons whose press landed on the face: the face keeps the pointer until released.
     Qt::MouseButtons m_held;
+    bool m_doublePress = false;   // the left button is down for the second half of a double click
 };

@@ -13,6 +13,7 @@ pkgs=(
   clang libclang-rt-14-dev
   librsvg2-bin fonts-dejavu-core
   shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin appstream dpkg-dev
+  trayer dbus
 )
 missing=()
 for p in "${pkgs[@]}"; do

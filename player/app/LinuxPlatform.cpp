@@ -10,6 +10,7 @@
 #include "platform/linux/mediaplayer/MediaPlayerLoader.h"
 #include "platform/linux/core/QtMessageBox.h"
 #include "platform/linux/core/QtResources.h"
+#include "platform/linux/core/QtTrayIcon.h"
 #include "platform/linux/browser/WebEngineBrowserFactory.h"
 #include "player/helpers/modPATH.h"
 #include "platform/linux/core/LinuxFileSystem.h"
@@ -32,13 +33,14 @@ struct LinuxPlatform::Services {
     HiveFirewallPolicy firewall{*registry};
     LinuxFileSystem files;
     ProfileUrlHistory history{browsers};
+    QtTrayIcon tray;
 };
 
 LinuxPlatform::LinuxPlatform() : m_services(std::make_unique<Services>())
 {
     Services& s = *m_services;
     m_platform.reset(new PlayerPlatform{*s.registry, s.paths, s.shell, s.versions, s.instance, s.box, s.resources,
-                                        s.media, s.browsers, s.urlCache, s.firewall, s.files, s.history});
+                                        s.media, s.browsers, s.urlCache, s.firewall, s.files, s.history, s.tray});
 }
 
 LinuxPlatform::~LinuxPlatform() = default;

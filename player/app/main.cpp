@@ -4,9 +4,12 @@
 #include "player/app/LinuxPlatform.h"
 #include "player/core/AppGlobals.h"
 #include "player/shell/StartUp.h"
+#include "player/shell/frmMAIN.h"
+#include "platform/linux/core/TerminationSignal.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QSessionManager>
 #include <QStringList>
 
 #include <cstdio>
@@ -59,6 +62,15 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Velmoria - Rare KLX Player"));
     QApplication::setQuitOnLastWindowClosed(false);
     ControlAccessibility::install();
+
+    // The session ending and a stop request close the window the normal way.
+    const auto closeRequested = [&startUp] {
+        if (frmMAIN* window = startUp.window()) window->Close(CloseRequest::User);
+        else QCoreApplication::quit();
+    };
+    TerminationSignal termination;
+    QObject::connect(&termination, &TerminationSignal::requested, closeRequested);
+    QObject::connect(&*app, &QGuiApplication::commitDataRequest, [closeRequested](QSessionManager&) { closeRequested(); });
 
     if (const auto status = startUp.Open()) return *status;
     return QApplication::exec();

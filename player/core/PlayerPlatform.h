@@ -13,6 +13,7 @@ class IUrlCache;
 class IFirewallPolicy;
 class IFileSystem;
 class IUrlHistory;
+class ITrayIcon;
 
 // The platform services the player's modules reach, handed in as one bundle.
 struct PlayerPlatform {
@@ -29,4 +30,5 @@ struct PlayerPlatform {
     IFirewallPolicy& firewall;
     IFileSystem& files;
     IUrlHistory& history;
+    ITrayIcon& tray;
 };

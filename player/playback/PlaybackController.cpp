@@ -7,6 +7,7 @@
 #include "controls/imgButtonX.h"
 #include "player/browser/modIE.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
 #include <cmath>
@@ -141,9 +142,48 @@ void PlaybackController::LoadStep()
     m_c.timList.start();
 }
 
+void PlaybackController::mnuView_Click(int index)
+{
+    if (m_c.imgLogo->isVisible()) {
+        m_host.Beep();
+        return;
+    }
+    QAction* item = m_c.mnuView[static_cast<std::size_t>(index)];
+    if (item) item->setChecked(!item->isChecked());
+    if (index == 0) wmp_ToggleStretch();
+    else if (index == 2) wmp_ToggleFullScreen();
+}
+
+void PlaybackController::wmp_ToggleStretch()
+{
+    if (m_c.imgLogo->isVisible()) {
+        m_host.Beep();
+        return;
+    }
+    const bool on = !m_c.wmpKLX->stretchToFit();
+    m_c.wmpKLX->setStretchToFit(on);
+    if (m_c.mnuView[0]) m_c.mnuView[0]->setChecked(on);
+}
+
+void PlaybackController::wmp_ToggleFullScreen()
+{
+    if (m_c.imgLogo->isVisible()) {
+        m_host.Beep();
+        return;
+    }
+    if (m_c.wmpKLX->playState() != 3) return;
+    const bool on = !m_c.wmpKLX->fullScreen();
+    m_c.wmpKLX->setFullScreen(on);
+    if (m_c.mnuView[2]) m_c.mnuView[2]->setChecked(on);
+}
+
 void PlaybackController::MouseMove(int, int, double, double)
 {
     m_host.ResetMenuHighlight();
+    if (!m_c.wmpKLX->fullScreen() && m_c.mnuView[2]) m_c.mnuView[2]->setChecked(false);
 }
 
-void PlaybackController::MouseUp(int, int, double, double) {}
+void PlaybackController::MouseUp(int button, int, double, double)
+{
+    if (button == 1) wmp_ToggleFullScreen();
+}

@@ -25,6 +25,9 @@ public:
     void cmdStop_Click();
     void sldVolume_Change();
     void cmdMute_Click();
+    void mnuView_Click(int index);
+    void wmp_ToggleStretch();
+    void wmp_ToggleFullScreen();
 
     static QString StreamFolderAddress();
 

@@ -14,4 +14,10 @@ public:
     virtual void ShowProxyDialog() = 0;
     virtual void Close(CloseRequest request) = 0;
     virtual void CheckForUpdate() = 0;
+    // Into the notification area (or the taskbar when there is none), and back.
+    virtual void Minimise() = 0;
+    virtual void Restore() = 0;
+    virtual void Beep() = 0;
+    virtual void ShowOpenUrlDialog() = 0;
+    virtual void ShowAboutDialog() = 0;
 };

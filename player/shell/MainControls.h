@@ -11,6 +11,8 @@ class imgButtonX;
 class Slider;
 class QxProgress;
 class WrapLabel;
+class QAction;
+class QMenu;
 
 // The main window's controls and fields, by the window's own names: what the modules
 // that drive the window see of it. The window fills the control slots when it lays
@@ -44,6 +46,21 @@ struct MainControls {
     QLabel* imgFlag = nullptr;
     std::array<QLabel*, 2> lblInfo{};
     QTimer timProxy, timDuration, timInfo, timList;
+
+    // The hidden menus, shown only as pop-ups, and their items.
+    QMenu* mFile = nullptr;
+    QMenu* mView = nullptr;
+    QMenu* mTools = nullptr;
+    QMenu* mExtra = nullptr;
+    QMenu* mSettings = nullptr;
+    QMenu* mHelp = nullptr;
+    QMenu* mPopUp = nullptr;
+    std::array<QAction*, 3> mnuFile{};
+    std::array<QAction*, 3> mnuView{};
+    std::array<QAction*, 2> mnuTools{};
+    std::array<QAction*, 1> mnuSettings{};
+    std::array<QAction*, 14> mnuHelp{};
+    std::array<QAction*, 5> mnuPopUp{};
 
     // Fields of the window.
     std::int16_t itInfoStep = 0;

@@ -15,8 +15,20 @@
 #include "player/helpers/modPATH.h"
 #include "player/update/modUPDATE.h"
 #include "player/dialogs/frmURL.h"
+#include "player/dialogs/ShowAbout.h"
+#include "player/tweaks/ExtraTweaksMenu.h"
+#include "platform/IMessageBox.h"
+#include "platform/ITrayIcon.h"
+#include "player/helpers/modEXEC.h"
+#include "player/shell/HelpMenu.h"
+#include "player/shell/MainMenus.h"
+#include "player/shell/modTRAYICON.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFile>
@@ -75,7 +87,13 @@ frmMAIN::frmMAIN(PlayerPlatform& platform, AppGlobals& globals, QWidget* parent)
     webMenu = m_webMenu.get();
     webDonate = m_webDonate.get();
     buildLayout();
+    MainMenus::Build(*this, this);
+    new ExtraTweaksMenu(*mExtra, [this](std::int16_t itIndex, VBool blExecAll) {
+        modMAIN::RunTweak(m_platform, wmpKLX, itIndex, blExecAll);
+    });
+    m_mouse = new MainWindowMouse(*this, *this, platform.shell, this);
     wireEvents();
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 frmMAIN::~frmMAIN()
@@ -125,7 +143,7 @@ void frmMAIN::buildLayout()
     place(webMenu->widget(), 8100, 675, 3930, 6045);
     place(webDonate->widget(), 12555, 630, 1635, 1050);
 
-    static const char* captions[5] = {"File ", "View ", "Tools ", "Settings ", "Support "};
+    static const char* captions[5] = {"&File ", "&View ", "&Tools ", "&Settings ", "&Support "};
     static const int menuLefts[5] = {5400, 6660, 8010, 9405, 11025};
     static const int popLefts[5] = {5760, 7145, 8540, 10205, 11745};
     for (int i = 0; i < 5; ++i) {
@@ -136,6 +154,9 @@ void frmMAIN::buildLayout()
         lblPopUp[i] = new QLabel(this);
         place(lblPopUp[i], popLefts[i], 270, 195, 150);
         lblPopUp[i]->setCursor(handCursor());
+        // With a buddy the caption draws its "&" as the underlined letter.
+        lblMenu[i]->setBuddy(lblPopUp[i]);
+        lblMenu[i]->adjustSize();
     }
 
     lblDown = new WrapLabel(this);
@@ -250,6 +271,98 @@ void frmMAIN::wireEvents()
     connect(cmdStop, &imgButtonX::Click, this, [this] { playback.cmdStop_Click(); });
     connect(cmdMute, &imgButtonX::Click, this, [this] { playback.cmdMute_Click(); });
     connect(sldVolume, &Slider::Change, this, [this] { playback.sldVolume_Change(); });
+
+    connect(mnuFile[0], &QAction::triggered, this, [this] { ShowOpenUrlDialog(); });
+    connect(mnuFile[2], &QAction::triggered, this, [this] { Close(CloseRequest::User); });
+    for (int i : {0, 2}) {
+        QAction* item = mnuView[static_cast<std::size_t>(i)];
+        // The handler sets the check mark itself: undo the one the menu already moved.
+        connect(item, &QAction::triggered, this, [this, item, i] {
+            item->setChecked(!item->isChecked());
+            playback.mnuView_Click(i);
+        });
+    }
+    connect(mnuSettings[0], &QAction::triggered, this, [this] { ShowProxyDialog(); });
+    for (int i = 0; i < HelpMenu::kCount; ++i)
+        connect(mnuHelp[static_cast<std::size_t>(i)], &QAction::triggered, this, [this, i] { mnuHelp_Click(i); });
+    connect(mnuPopUp[0], &QAction::triggered, this, [this] { Restore(); });
+    connect(mnuPopUp[2], &QAction::triggered, this, [this] { ShowAboutDialog(); });
+    connect(mnuPopUp[4], &QAction::triggered, this, [this] { Close(CloseRequest::User); });
+
+    m_platform.tray.setHandler([this](int message, QPoint at) { trayMessage(message, at); });
+    m_trayWatch.setInterval(1000);
+    connect(&m_trayWatch, &QTimer::timeout, this, [this] { trayWatch_Timer(); });
+}
+
+void frmMAIN::mnuHelp_Click(int index)
+{
+    if (index == HelpMenu::kAbout) {
+        ShowAboutDialog();
+        return;
+    }
+    const QString address = HelpMenu::Address(index);
+    if (address.isEmpty()) return;
+    modEXEC::ShellOpen(m_platform.shell, address, 3);
+    if (HelpMenu::kRows[static_cast<std::size_t>(index)].minimise) Minimise();
+}
+
+void frmMAIN::trayMessage(int message, QPoint globalPos)
+{
+    ResetMenuHighlight();
+    if (m_globals.blInTray != vbTrue) return;
+    if (message == ITrayIcon::msgLeftDoubleClick) Restore();
+    else if (message == ITrayIcon::msgRightButtonUp) mPopUp->exec(globalPos);
+}
+
+void frmMAIN::trayWatch_Timer()
+{
+    if (m_globals.blInTray == vbTrue && isHidden() && !m_platform.tray.available()) Restore();
+}
+
+void frmMAIN::Minimise() { setWindowState(windowState() | Qt::WindowMinimized); }
+
+void frmMAIN::Restore()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    m_trayWatch.stop();
+    if (m_globals.blInTray == vbTrue) modTRAYICON::TrayIconRemove(m_platform.tray, m_globals);
+}
+
+void frmMAIN::Beep() { m_platform.box.beep(); }
+
+void frmMAIN::ShowOpenUrlDialog()
+{
+    frmURL::Open(this, m_platform, PlaylistTarget{[this] { playback.wmp_Stop(); }, *wmpKLX, timInfo});
+}
+
+void frmMAIN::ShowAboutDialog() { ShowAbout(*this); }
+
+void frmMAIN::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized() || m_closing) return;
+    // Without a notification area the window stays minimised where the desktop keeps it.
+    if (!m_platform.tray.available()) return;
+    hide();
+    modTRAYICON::TrayIconAdd(m_platform.tray, m_globals, this);
+    m_trayWatch.start();
+}
+
+bool frmMAIN::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_F4 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) return true;
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+        Minimise();
+        return true;
+    }
+    return false;
 }
 
 void frmMAIN::Load()
@@ -263,9 +376,7 @@ void frmMAIN::Load()
 
 void frmMAIN::ResetMenuHighlight()
 {
-    for (QLabel* l : lblMenu)
-        if (l) colour(l, kGrey);
-    if (lblDown) colour(lblDown, kSilver);
+    if (m_mouse) m_mouse->ResetMenuHighlight();
 }
 
 void frmMAIN::centreOnScreen()
@@ -287,17 +398,14 @@ void frmMAIN::Close(CloseRequest request)
     close();
 }
 
-void frmMAIN::showOpenUrlDialog()
-{
-    frmURL::Open(this, m_platform, PlaylistTarget{[this] { playback.wmp_Stop(); }, *wmpKLX, timInfo});
-}
-
 void frmMAIN::closeEvent(QCloseEvent* event)
 {
     // Every close request is accepted and runs the one closing sequence.
     event->accept();
     if (m_closing) return;
     m_closing = true;
+    m_trayWatch.stop();
+    modTRAYICON::TrayIconRemove(m_platform.tray, m_globals);
     wmpKLX->stop();
     wmpKLX->close();
     webMenu->Stop();

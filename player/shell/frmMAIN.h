@@ -5,6 +5,7 @@
 #include "player/playback/PlaybackController.h"
 #include "player/shell/IMainHost.h"
 #include "player/shell/MainControls.h"
+#include "player/shell/MainWindowMouse.h"
 
 #include <QWidget>
 #include <memory>
@@ -31,17 +32,27 @@ public:
     void ShowProxyDialog() override;
     void Close(CloseRequest request) override;
     void CheckForUpdate() override;
-    void showOpenUrlDialog();   // File menu, "Open URL..."
+    void Minimise() override;
+    void Restore() override;
+    void Beep() override;
+    void ShowOpenUrlDialog() override;
+    void ShowAboutDialog() override;
 
     PlayerPlatform& platform() { return m_platform; }
     AppGlobals& globals() { return m_globals; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    // Key preview: the window sees every key of its controls first.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildLayout();
     void wireEvents();
+    void mnuHelp_Click(int index);
+    void trayMessage(int message, QPoint globalPos);
+    void trayWatch_Timer();
 
     PlayerPlatform& m_platform;
     AppGlobals& m_globals;
@@ -55,6 +66,8 @@ private:
     std::unique_ptr<IMediaPlayer> m_player;
     std::unique_ptr<IWebBrowser> m_webMenu;
     std::unique_ptr<IWebBrowser> m_webDonate;
+    MainWindowMouse* m_mouse = nullptr;
+    QTimer m_trayWatch;   // a tray that goes away must not take the hidden window with it
     bool m_loaded = false;
     bool m_closing = false;
 };

@@ -83,7 +83,7 @@ protected:
             if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
         });
         guard.start(30000);
-        w().showOpenUrlDialog();
+        w().ShowOpenUrlDialog();
         guard.stop();
         EXPECT_TRUE(typed) << "the dialog was not open with the focus in it";
     }

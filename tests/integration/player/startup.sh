@@ -38,7 +38,8 @@ check "still one window" '[ "$(windows)" -eq 1 ]'
 check "no firewall entry from a second instance" '! grep -q "velmoria" "$home/hklm/hklm.reg" 2>/dev/null'
 
 sleep 2
-kill "$pid"; wait "$pid" 2>/dev/null
+kill "$pid"; wait "$pid"; status=$?
+check "a stop request (SIGTERM) closes the player through its closing sequence ($status)" '[ $status -eq 0 ]'
 # Running as root the engine must run without its sandbox, and says so; nothing else.
 grep -v '^Sandboxing disabled by user\.$' "$home/err.log" >"$home/err.other"
 check "nothing printed to the terminal" '[ ! -s "$home/out.log" ] && [ ! -s "$home/err.other" ]'

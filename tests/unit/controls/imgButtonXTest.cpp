@@ -239,3 +239,21 @@ TEST(ButtonSaved, ButtonSavedDisabledComesBackWithItsDisabledFace)
     button.WriteProperties(again);
     EXPECT_EQ(again.value("enabled").toInt(), 0);
 }
+
+TEST_F(ButtonFixture, DoubleClickIsOneClickThenADoubleClick)
+{
+    recordEvents();
+    press(&button, {10, 10});
+    release(&button, {10, 10});
+    doubleClick(&button, {10, 10});
+    EXPECT_EQ(button.face().cacheKey(), down.cacheKey());
+    release(&button, {10, 10});
+    EXPECT_EQ(button.face().cacheKey(), up.cacheKey());
+    EXPECT_EQ(log, QStringList({"MouseDown 1 up", "MouseUp 1 down", "Click up", "MouseUp 1 down"}));
+
+    // The next plain click is a click again.
+    log.clear();
+    press(&button, {10, 10});
+    release(&button, {10, 10});
+    EXPECT_EQ(log, QStringList({"MouseDown 1 up", "MouseUp 1 down", "Click up"}));
+}

@@ -24,6 +24,11 @@ public:
         calls.append(request == CloseRequest::RestartApp ? QStringLiteral("Close restart") : QStringLiteral("Close"));
     }
     void CheckForUpdate() override { calls.append(QStringLiteral("CheckForUpdate")); }
+    void Minimise() override { calls.append(QStringLiteral("Minimise")); }
+    void Restore() override { calls.append(QStringLiteral("Restore")); }
+    void Beep() override { calls.append(QStringLiteral("Beep")); }
+    void ShowOpenUrlDialog() override { calls.append(QStringLiteral("ShowOpenUrlDialog")); }
+    void ShowAboutDialog() override { calls.append(QStringLiteral("ShowAboutDialog")); }
 };
 
 // Every control slot filled with a plain widget of its kind, all children of one

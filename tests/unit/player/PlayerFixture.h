@@ -11,6 +11,7 @@
 #include "platform/doubles/FakeShell.h"
 #include "platform/doubles/FakeSingleInstance.h"
 #include "platform/doubles/FakeSystemPaths.h"
+#include "platform/doubles/FakeTrayIcon.h"
 #include "platform/doubles/FakeUrlCache.h"
 #include "platform/doubles/FakeWebBrowser.h"
 #include "player/core/PlayerPlatform.h"
@@ -87,8 +88,9 @@ protected:
     FakeFirewallPolicy firewall;
     FakeFileSystem files;
     FakeUrlHistory history;
+    FakeTrayIcon tray;
     PlayerPlatform platform{registry, paths, shell, versions, instance, box, resources, media, browsers, urlCache, firewall,
-                            files, history};
+                            files, history, tray};
     AppGlobals globals;
 };
 
