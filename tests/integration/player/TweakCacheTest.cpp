@@ -15,6 +15,7 @@
 #include "platform/doubles/FakeShell.h"
 #include "platform/doubles/FakeSingleInstance.h"
 #include "platform/doubles/FakeSystemPaths.h"
+#include "platform/doubles/FakeTrayIcon.h"
 #include "platform/doubles/FakeUrlHistory.h"
 #include "platform/IWebBrowser.h"
 #include "player/core/PlayerPlatform.h"
@@ -86,8 +87,9 @@ protected:
     FakeFirewallPolicy firewall;
     FakeFileSystem files;
     FakeUrlHistory history;
+    FakeTrayIcon tray;
     PlayerPlatform platform{registry, paths, shell, versions, instance, box, resources, media, browsers, urlCache,
-                            firewall, files, history};
+                            firewall, files, history, tray};
 
     QNetworkDiskCache* cache = new QNetworkDiskCache(&net);
 

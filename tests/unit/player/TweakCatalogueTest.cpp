@@ -8,6 +8,7 @@
 #include "platform/doubles/FakeSingleInstance.h"
 #include "platform/doubles/FakeSystemPaths.h"
 #include "platform/doubles/FakeUrlCache.h"
+#include "platform/doubles/FakeTrayIcon.h"
 #include "platform/doubles/FakeUrlHistory.h"
 #include "platform/doubles/FakeFirewallPolicy.h"
 #include "platform/linux/core/HiveRegistry.h"
@@ -55,8 +56,9 @@ struct World {
     FakeFirewallPolicy firewall;
     LinuxFileSystem files;
     FakeUrlHistory history;
+    FakeTrayIcon tray;
     PlayerPlatform platform{registry, paths, shell, versions, instance, box, resources, media, browsers, urlCache,
-                            firewall, files, history};
+                            firewall, files, history, tray};
 
     QString cookies = root + "/cookies/";
     QString tif = root + "/tif/";
