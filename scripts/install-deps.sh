@@ -7,6 +7,7 @@ pkgs=(
   libmpv-dev mpv
   libgtest-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool libx11-dev
+  dbus-daemon playerctl
   ffmpeg icecast2 curl
   valgrind imagemagick
   pulseaudio pulseaudio-utils

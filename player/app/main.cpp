@@ -2,6 +2,9 @@
 #include "controls/ControlAccessibility.h"
 #include "platform/linux/browser/WebEngineBrowser.h"
 #include "player/app/LinuxPlatform.h"
+#include "player/mpris/MainWindowMprisHost.h"
+#include "player/mpris/MprisPlayer.h"
+#include "player/mpris/MprisService.h"
 #include "player/core/AppGlobals.h"
 #include "player/shell/StartUp.h"
 #include "player/shell/frmMAIN.h"
@@ -10,6 +13,7 @@
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QSessionManager>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <cstdio>
@@ -73,5 +77,15 @@ int main(int argc, char** argv)
     QObject::connect(&*app, &QGuiApplication::commitDataRequest, [closeRequested](QSessionManager&) { closeRequested(); });
 
     if (const auto status = startUp.Open()) return *status;
-    return QApplication::exec();
+
+    // The desktop's media controls follow the playback; without a session bus, nothing.
+    frmMAIN& window = *startUp.window();
+    MainWindowMprisHost mprisHost(window, QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                                              + QStringLiteral("/velmoria/mpris"));
+    MprisService mpris(mprisHost);
+    window.playback.setObserver(&mpris.player());
+    mpris.start();
+    const int status = QApplication::exec();
+    window.playback.setObserver(nullptr);
+    return status;
 }

@@ -78,13 +78,28 @@ void ChannelList::BeforeNavigate2(const QString& url, bool& cancel)
         const std::uint64_t stops = m_playback.StopCount();
         m_c.webMenu->queryActiveElementText([this, alive, name, click, stops](std::optional<QString> text) {
             if (alive.expired() || m_clicks != click || m_playback.StopCount() != stops) return;
-            if (text) {
-                m_c.lblInfo[0]->setText(QStringLiteral(" Country: ") + m_indicators.GetCountry(*text));
-                m_c.lblInfo[1]->setText(QStringLiteral(" Channel: ") + Indicators::GetChannel(*text));
-            }
-            m_playback.wmp_Play(name);
+            PlayChannel(name, text);
         });
     }
+}
+
+void ChannelList::PlayChannel(const QString& name, const std::optional<QString>& linkText)
+{
+    if (linkText) {
+        m_c.lblInfo[0]->setText(QStringLiteral(" Country: ") + m_indicators.GetCountry(*linkText));
+        m_c.lblInfo[1]->setText(QStringLiteral(" Channel: ") + Indicators::GetChannel(*linkText));
+    }
+    m_lastChannel = LastChannel{name, linkText};
+    m_playback.wmp_Play(name);
+}
+
+bool ChannelList::PlayLastChannel()
+{
+    if (!m_lastChannel) return false;
+    const LastChannel last = *m_lastChannel;
+    m_c.wmpKLX->stop();
+    PlayChannel(last.name, last.linkText);
+    return true;
 }
 
 void ChannelList::countAndCheck()

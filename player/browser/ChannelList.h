@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ISystemPaths;
 class Indicators;
@@ -26,6 +27,11 @@ public:
     void RunCommand(const QString& name);
     // Counts the page's channels; the answer arrives through done (at once with doubles).
     void CountLinks(std::function<void(std::int32_t)> done);
+
+    // A stream link's channel: the indicators from the link's text (when it could be
+    // read), then the stream. The channel last played this way can be played again.
+    void PlayChannel(const QString& name, const std::optional<QString>& linkText);
+    bool PlayLastChannel();
 
     void timList_Timer();
     void timProxy_Timer();
@@ -55,4 +61,9 @@ private:
     // Page answers arrive later; they find out through this whether we are still here.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     std::uint64_t m_clicks = 0;   // link clicks so far: only the last one's answer counts
+    struct LastChannel {
+        QString name;
+        std::optional<QString> linkText;
+    };
+    std::optional<LastChannel> m_lastChannel;
 };

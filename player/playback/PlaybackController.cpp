@@ -31,6 +31,7 @@ void PlaybackController::wmp_Play(const QString& name)
     wmp_Stop();
     m_c.wmpKLX->setURL(StreamFolderAddress() + name);
     m_c.timInfo.start();
+    if (m_observer) m_observer->streamStarted(m_c.wmpKLX->URL());
 }
 
 void PlaybackController::wmp_Stop()
@@ -61,6 +62,7 @@ void PlaybackController::sldVolume_Change()
     if (m_c.wmpKLX->status().contains(QStringLiteral("Playing"), Qt::CaseInsensitive))
         m_c.lblStatus->setText(QStringLiteral("Volume: ") + QString::number(m_c.wmpKLX->volume()) + QStringLiteral("%"));
     wmp_ShowMute();
+    if (m_observer) m_observer->volumeChanged(m_c.sldVolume->Value());
 }
 
 void PlaybackController::cmdMute_Click()
@@ -69,7 +71,13 @@ void PlaybackController::cmdMute_Click()
     wmp_ShowMute();
 }
 
-void PlaybackController::PlayStateChange(int)
+void PlaybackController::PlayStateChange(int newState)
+{
+    showPlayState();
+    if (m_observer) m_observer->playStateChanged(newState);
+}
+
+void PlaybackController::showPlayState()
 {
     if (m_c.wmpKLX->playState() == 1) {
         m_c.wmpKLX->stop();
@@ -99,7 +107,10 @@ void PlaybackController::timInfo_Timer()
     switch (m_c.itInfoStep) {
     case 0:
         // Without a current item the title cannot be read and the line keeps its text.
-        if (m_c.wmpKLX->hasCurrentMedia()) m_c.lblStatus->setText(m_c.wmpKLX->getItemInfo(QStringLiteral("title")));
+        if (m_c.wmpKLX->hasCurrentMedia()) {
+            m_c.lblStatus->setText(m_c.wmpKLX->getItemInfo(QStringLiteral("title")));
+            if (m_observer) m_observer->titleShown(m_c.lblStatus->text());
+        }
         break;
     case 1:
         m_c.lblStatus->setText(QStringLiteral("Status: ") + m_c.wmpKLX->status());

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/IMediaPlayer.h"
 #include "common/Booleans.h"
+#include "player/playback/IPlaybackObserver.h"
 #include "player/shell/IMainHost.h"
 #include "player/shell/MainControls.h"
 #include <QString>
@@ -31,13 +32,19 @@ public:
 
     static QString StreamFolderAddress();
 
+    // Who follows the playback (the desktop's media controls); none by default.
+    void setObserver(IPlaybackObserver* observer) { m_observer = observer; }
+
     // IMediaPlayerEvents
     void PlayStateChange(int newState) override;
     void MouseMove(int button, int shift, double x, double y) override;
     void MouseUp(int button, int shift, double x, double y) override;
 
 private:
+    void showPlayState();
+
     MainControls& m_c;
     IMainHost& m_host;
     std::uint64_t m_stops = 0;
+    IPlaybackObserver* m_observer = nullptr;
 };

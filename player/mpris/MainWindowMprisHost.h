@@ -1,0 +1,26 @@
+#pragma once
+#include "player/mpris/IMprisHost.h"
+
+class frmMAIN;
+
+// The main window as the MPRIS service sees it.
+class MainWindowMprisHost : public IMprisHost {
+public:
+    // flagFolder: where the flag shown is written for the desktop to read (a cache folder).
+    MainWindowMprisHost(frmMAIN& window, QString flagFolder);
+
+    void raiseWindow() override;
+    void closeWindow() override;
+    void stopPlayback() override;
+    bool playLastChannel() override;
+    int volume() const override;
+    void setVolume(int volume) override;
+    QString streamUrl() const override;
+    QString country() const override;
+    QString channel() const override;
+    QString flagPicture() const override;
+
+private:
+    frmMAIN& m_w;
+    QString m_flagFolder;
+};

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The desktop's media controls (MPRIS2) on a private session bus, driven with playerctl:
+# the real player, a channel clicked in its list, the stream title in the metadata, the
+# volume both ways, stop, play-pause, and Quit through the closing sequence.
+# Run inside dbus-run-session (see CMakeLists.txt).
+set -u
+player=$1 world=$2 home=$3
+fail=0
+check() { if eval "$2"; then echo "ok   - $1"; else echo "FAIL - $1"; fail=1; fi; }
+waitfor() { local n=$1; shift; for _ in $(seq "$n"); do eval "$*" && return 0; sleep 0.1; done; return 1; }
+
+rm -rf "$home"; mkdir -p "$home/runtime"; chmod 700 "$home/runtime"
+export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+export XDG_STATE_HOME=$home/state XDG_RUNTIME_DIR=$home/runtime
+export VELMORIA_HKCU_DIR=$home/hkcu VELMORIA_HKLM_DIR=$home/hklm
+pc() { playerctl -p velmoria "$@" 2>/dev/null; }
+listeners() { curl -s "http://$world/status-json.xsl" | python3 -c '
+import json,sys
+s=json.load(sys.stdin)["icestats"].get("source",[]); s=s if isinstance(s,list) else [s]
+print(sum(x.get("listeners",0) for x in s if x.get("listenurl","").endswith("/streams/radio1.mp3")))'; }
+
+"$player" >"$home/out.log" 2>"$home/err.log" &
+pid=$!
+check "the player is on the bus as org.mpris.MediaPlayer2.velmoria" 'waitfor 150 "playerctl -l 2>/dev/null | grep -qx velmoria"'
+check "stopped at the start" '[ "$(pc status)" = Stopped ]'
+check "identity and desktop entry" \
+  '[ "$(gdbus call --session -d org.mpris.MediaPlayer2.velmoria -o /org/mpris/MediaPlayer2 -m org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2 DesktopEntry)" = "(<'"'"'velmoria'"'"'>,)" ]'
+check "play-pause with nothing played yet does nothing" 'pc play-pause; sleep 1; [ "$(pc status)" = Stopped ]'
+
+# A person clicks "Canada - Maple Classics" (radio1.mp3) where the demo page shows it.
+win=$(xdotool search --onlyvisible --name '^Velmoria - Rare KLX Player$' | head -1)
+sleep 6   # the list loads after the window
+xdotool mousemove --window "$win" "${VELMORIA_LINK_X:-640}" "${VELMORIA_LINK_Y:-219}" click 1
+check "the clicked channel plays" 'waitfor 150 "[ \"\$(pc status)\" = Playing ]"'
+check "the metadata names the channel and country" \
+  '[ "$(pc metadata xesam:album)" = "Maple Classics" ] && [ "$(pc metadata xesam:artist)" = Canada ]'
+check "the metadata carries the stream title once the status line shows it" \
+  'waitfor 60 "[ \"\$(pc metadata xesam:title)\" = \"Velmoria Test FM - Morning Tone\" ]"'
+check "the flag as a picture" '[ -s "$(pc metadata mpris:artUrl | sed "s|^file://||")" ]'
+
+pc volume 0.3
+check "playerctl volume 0.3 moves the slider" 'waitfor 20 "[ \"\$(pc volume)\" = 0.300000 ]"'
+
+pc stop
+check "playerctl stop stops the stream" 'waitfor 50 "[ \"\$(pc status)\" = Stopped ]"'
+check "the server loses the listener" 'waitfor 100 "[ \"\$(listeners)\" = 0 ]"'
+pc play-pause
+check "play-pause plays the last channel again" 'waitfor 150 "[ \"\$(pc status)\" = Playing ] && [ \"\$(listeners)\" = 1 ]"'
+
+gdbus call --session -d org.mpris.MediaPlayer2.velmoria -o /org/mpris/MediaPlayer2 -m org.mpris.MediaPlayer2.Quit >/dev/null
+check "Quit ends the process" 'waitfor 100 "! kill -0 $pid 2>/dev/null"'
+check "the server loses the listener after Quit" 'waitfor 100 "[ \"\$(listeners)\" = 0 ]"'
+kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+grep -v '^Sandboxing disabled by user\.$' "$home/err.log" >"$home/err.other"
+check "nothing printed to the terminal" '[ ! -s "$home/out.log" ] && [ ! -s "$home/err.other" ]'
+sed 's/^/  stderr: /' "$home/err.other" | head -10
+exit $fail
