@@ -11,6 +11,9 @@
 #
 # VELMORIA_WORLD_TITLES=static keeps the stream titles fixed (tests); the default
 # rotates the title of radio1.mp3 every 20 s, as a real station would.
+# VELMORIA_WORLD_LAN=1 also serves on this machine's first non-loopback IPv4 address
+# (hostname -I), written to world.env as LAN_ADDRESS (empty when there is none): a web
+# engine sends only such addresses through a proxy.
 # shellcheck disable=SC2015  # "a && b || true" is meant: b may fail harmlessly
 set -euo pipefail
 set +m
@@ -150,7 +153,10 @@ xml_text() { sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' -e 's/"/\&q
 
 write_config() {
   local port=$1 source_pw=$2 admin_pw=$3 relay_pw=$4
-  local xrun xadmin
+  local xrun xadmin lan_socket=""
+  if [ -n "$LAN_ADDRESS" ]; then
+    lan_socket="  <listen-socket><port>$port</port><bind-address>$LAN_ADDRESS</bind-address></listen-socket>"
+  fi
   xrun=$(xml_text "$run")
   xadmin=$(xml_text "$admin_root")
   cat >"$run/icecast.xml" <<EOF
@@ -177,6 +183,7 @@ write_config() {
     <port>$port</port>
     <bind-address>127.0.0.1</bind-address>
   </listen-socket>
+$lan_socket
   <mount type="normal">
     <mount-name>$mp3_mount</mount-name>
     <charset>UTF-8</charset>
@@ -303,6 +310,17 @@ hls_ready() {
 
 first_title_seen() { icy_title_seen "$(admin_url "$mp3_mount")" "$first_title"; }
 
+# The first IPv4 address of this machine outside 127.0.0.0/8, or nothing.
+lan_address() {
+  local a
+  for a in $(hostname -I 2>/dev/null); do
+    if [[ "$a" =~ ^[0-9]{1,3}(\.[0-9]{1,3}){3}$ ]] && [[ "$a" != 127.* ]]; then
+      echo "$a"
+      return 0
+    fi
+  done
+}
+
 start_world() {
   local state_arg=$1
   PORT=${2:-$default_port}
@@ -360,6 +378,10 @@ start_world() {
   done
   echo -n "$WORLD_ID" >"$run/web/world-id.txt"
   mkdir -p "$run/web/$hls_dir"
+  LAN_ADDRESS=""
+  if [ "${VELMORIA_WORLD_LAN:-0}" = 1 ]; then
+    LAN_ADDRESS=$(lan_address)
+  fi
   write_config "$PORT" "$SOURCE_PASSWORD" "$admin_pw" "$relay_pw"
   render_media
   if [ -n "$service_user" ]; then
@@ -372,6 +394,7 @@ start_world() {
     printf 'RUN=%q\n' "$run"
     printf 'WORLD_ID=%q\n' "$WORLD_ID"
     printf 'TITLES=%q\n' "${VELMORIA_WORLD_TITLES:-rotate}"
+    printf 'LAN_ADDRESS=%q\n' "$LAN_ADDRESS"
   } >"$state/world.env"
 
   launch icecast "${runas[@]}" icecast2 -c "$run/icecast.xml"

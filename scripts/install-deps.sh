@@ -8,7 +8,7 @@ pkgs=(
   libgtest-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool libx11-dev
   dbus-daemon playerctl
-  ffmpeg icecast2 curl
+  ffmpeg icecast2 curl tinyproxy
   valgrind imagemagick
   pulseaudio pulseaudio-utils
   clang libclang-rt-14-dev
@@ -26,4 +26,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # The proxy tests start their own tinyproxy; the package's system service is not wanted.
+  if [[ " ${missing[*]} " == *" tinyproxy "* ]] && command -v systemctl >/dev/null 2>&1; then
+    "${sudo_cmd[@]}" systemctl disable --now tinyproxy >/dev/null 2>&1 || true
+  fi
 fi

@@ -1,17 +1,34 @@
 #pragma once
 #include "platform/IUrlCache.h"
+#include <QByteArray>
+#include <QFile>
+#include <QMap>
 #include <QSet>
 #include <QStringList>
 
-// An internet cache for tests: holds the addresses it was given, records every removal.
+// An internet cache for tests: holds the addresses it was given, records every removal,
+// and answers downloads from the files it serves (at once; any other address fails).
 class FakeUrlCache : public IUrlCache {
 public:
     QSet<QString> cached;
     QStringList deletions;
+    QMap<QString, QByteArray> served;
+    QStringList downloads;
 
     bool deleteEntry(const QString& address) override
     {
         deletions.append(address);
         return cached.remove(address);
+    }
+
+    void downloadToFile(const QString& address, const QString& path, std::function<void(bool)> done) override
+    {
+        downloads.append(address);
+        bool ok = false;
+        if (served.contains(address)) {
+            QFile file(path);
+            ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(served.value(address)) >= 0;
+        }
+        if (done) done(ok);
     }
 };

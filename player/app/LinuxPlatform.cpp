@@ -1,5 +1,6 @@
 #include "player/app/LinuxPlatform.h"
 
+#include "platform/linux/net/ApplicationProxy.h"
 #include "platform/linux/net/DiskUrlCache.h"
 #include "platform/linux/firewall/HiveFirewallPolicy.h"
 #include "platform/linux/core/HiveRegistry.h"
@@ -12,9 +13,11 @@
 #include "platform/linux/core/QtResources.h"
 #include "platform/linux/core/QtTrayIcon.h"
 #include "platform/linux/browser/WebEngineBrowserFactory.h"
+#include "player/core/AppGlobals.h"
 #include "player/helpers/modPATH.h"
 #include "platform/linux/core/LinuxFileSystem.h"
 #include "platform/linux/browser/ProfileUrlHistory.h"
+#include "player/shell/modMAIN.h"
 
 struct LinuxPlatform::Services {
     LinuxSystemPaths paths;
@@ -24,7 +27,16 @@ struct LinuxPlatform::Services {
     LockFileSingleInstance instance;
     QtMessageBox box;
     QtResources resources;
-    MediaPlayerLoader media{modPATH::SystemFolder(paths)};
+    // The stored proxy is in force before the web engine's profile starts, which takes
+    // the proxy it finds then into its first requests.
+    ApplicationProxy proxy;
+    bool storedProxyInForce = [this] {
+        AppGlobals scratch;
+        modMAIN::ProxyLoad(*registry, proxy, scratch);
+        return true;
+    }();
+    // The component takes the user's proxy from the same registry the dialog writes.
+    MediaPlayerLoader media{modPATH::SystemFolder(paths), registry.get()};
     // The browser's disk cache and cookies live in the internet cache and cookie folders.
     WebEngineBrowserFactory browsers{modPATH::AppFolder(paths) + modPATH::ExeBaseName(paths) + QStringLiteral(".rcc"),
                                      modPATH::SpecialFolder(paths, 32) + QStringLiteral("Content.IE5"),
@@ -39,8 +51,9 @@ struct LinuxPlatform::Services {
 LinuxPlatform::LinuxPlatform() : m_services(std::make_unique<Services>())
 {
     Services& s = *m_services;
+    s.proxy.setChanged([&s] { s.browsers.proxyChanged(); });
     m_platform.reset(new PlayerPlatform{*s.registry, s.paths, s.shell, s.versions, s.instance, s.box, s.resources,
-                                        s.media, s.browsers, s.urlCache, s.firewall, s.files, s.history, s.tray});
+                                        s.media, s.browsers, s.urlCache, s.firewall, s.files, s.history, s.tray, s.proxy});
 }
 
 LinuxPlatform::~LinuxPlatform() = default;

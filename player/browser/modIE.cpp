@@ -3,7 +3,10 @@
 #include "player/core/AppGlobals.h"
 #include "common/Endpoints.h"
 #include "platform/IWebBrowser.h"
+#include "player/core/PlayerPlatform.h"
+#include "player/helpers/WshShell.h"
 #include "player/helpers/modPATH.h"
+#include "player/shell/modMAIN.h"
 
 
 namespace modIE {
@@ -25,5 +28,17 @@ QString ResourcePage(ISystemPaths& paths, const QString& page)
 }
 
 QString ListServerAddress() { return QStringLiteral("http://") + Endpoints::listServer(); }
+
+void ApplyProxy(PlayerPlatform& platform, AppGlobals& globals, const QString& host, const QString& port,
+                std::int16_t enable)
+{
+    const QString key = QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\");
+    {
+        WshShell shell(platform.registry);
+        shell.RegWrite(key + QStringLiteral("ProxyServer"), host + QStringLiteral(":") + port, QStringLiteral("REG_SZ"));
+        shell.RegWrite(key + QStringLiteral("ProxyEnable"), static_cast<int>(enable), QStringLiteral("REG_DWORD"));
+    }
+    modMAIN::ProxyLoad(platform.registry, platform.proxy, globals);
+}
 
 }

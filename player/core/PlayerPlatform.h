@@ -14,6 +14,7 @@ class IFirewallPolicy;
 class IFileSystem;
 class IUrlHistory;
 class ITrayIcon;
+class INetworkProxy;
 
 // The platform services the player's modules reach, handed in as one bundle.
 struct PlayerPlatform {
@@ -31,4 +32,5 @@ struct PlayerPlatform {
     IFileSystem& files;
     IUrlHistory& history;
     ITrayIcon& tray;
+    INetworkProxy& proxy;
 };

@@ -79,7 +79,7 @@ std::optional<int> StartUp::Open()
 
     // 6. - 8.
     modMAIN::RunTweak(m_platform, m_window->wmpKLX, 0, vbFalse);
-    modMAIN::ProxyLoad(m_platform.registry, m_globals);
+    modMAIN::ProxyLoad(m_platform.registry, m_platform.proxy, m_globals);
     m_window->Load();
 
     // 9. - 10. The labels, sized to their text; the version keeps its right edge.

@@ -10,6 +10,7 @@
 #include "controls/Twips.h"
 #include "controls/WrapLabel.h"
 #include "controls/imgButtonX.h"
+#include "player/dialogs/frmPROXY.h"
 #include "player/helpers/modICON.h"
 #include "player/shell/modMAIN.h"
 #include "player/helpers/modPATH.h"
@@ -388,7 +389,17 @@ void frmMAIN::centreOnScreen()
     }
 }
 
-void frmMAIN::ShowProxyDialog() {}
+void frmMAIN::ShowProxyDialog()
+{
+    // Opened once the browser's navigation callback has returned: a modal loop inside
+    // the engine's own callback is not safe. The link was already cancelled.
+    QTimer::singleShot(0, this, [this] {
+        if (m_closing) return;
+        frmPROXY dialog(m_platform, m_globals, timProxy, this);
+        dialog.Load();
+        dialog.exec();
+    });
+}
 
 void frmMAIN::CheckForUpdate() { modUPDATE::CheckForUpdate(m_platform, m_globals, *this); }
 

@@ -2,6 +2,7 @@
 
 #include "player/core/AppGlobals.h"
 #include "platform/IMediaPlayer.h"
+#include "platform/INetworkProxy.h"
 #include "platform/IRegistry.h"
 #include "player/core/PlayerPlatform.h"
 #include "player/helpers/WshShell.h"
@@ -45,7 +46,7 @@ QVariant GetWmpVersion(const IMediaPlayer* control)
     return MajorVersionText(control->versionInfo());
 }
 
-void ProxyLoad(IRegistry& registry, AppGlobals& globals)
+void ProxyLoad(IRegistry& registry, INetworkProxy& proxy, AppGlobals& globals)
 {
     WshShell shell(registry);
     const auto server = shell.RegRead(kInternetSettings + QStringLiteral("ProxyServer"));
@@ -65,6 +66,11 @@ void ProxyLoad(IRegistry& registry, AppGlobals& globals)
         else ok = false;
         if (ok && n >= -32768 && n <= 32767) globals.itProxyEnable = static_cast<std::int16_t>(n);
     }
+    // What is stored, not what the globals kept, is the proxy in use: ":" means none.
+    bool on = false;
+    if (enable && enable->type == RegType::Dword) on = enable->dword != 0;
+    else if (enable && enable->type == RegType::Sz) on = enable->text.trimmed().toLongLong() != 0;
+    proxy.use(text, on);
 }
 
 void RunTweak(PlayerPlatform& platform, const IMediaPlayer* control, std::int16_t itIndex, VBool blExecAll)

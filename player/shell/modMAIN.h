@@ -7,6 +7,7 @@
 struct AppGlobals;
 struct PlayerPlatform;
 class IMediaPlayer;
+class INetworkProxy;
 class IRegistry;
 
 // The program's own version and the media player's, the proxy settings, and the one
@@ -18,7 +19,8 @@ inline constexpr char kProgramTitle[] = "Velmoria - Rare KLX Player";
 QString GetAppVersion();
 QVariant GetWmpFileVersion(PlayerPlatform& platform);
 QVariant GetWmpVersion(const IMediaPlayer* control);
-void ProxyLoad(IRegistry& registry, AppGlobals& globals);
+// Also takes the stored setting into use for the program's own connections.
+void ProxyLoad(IRegistry& registry, INetworkProxy& proxy, AppGlobals& globals);
 void RunTweak(PlayerPlatform& platform, const IMediaPlayer* control, std::int16_t itIndex, VBool blExecAll);
 
 // First two characters, trimmed, every "." deleted: "12.0.2.0" gives "12".

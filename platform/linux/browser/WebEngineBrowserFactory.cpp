@@ -1,6 +1,8 @@
 #include "platform/linux/browser/WebEngineBrowserFactory.h"
 #include "platform/linux/browser/CookieFolder.h"
 #include "platform/linux/browser/WebEngineBrowser.h"
+#include <QUrl>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 
 WebEngineBrowserFactory::WebEngineBrowserFactory(const QString& libraryFile) : m_libraryFile(libraryFile) {}
@@ -34,4 +36,14 @@ IWebBrowser* WebEngineBrowserFactory::create(QWidget* parent)
 {
     if (!m_profile) makeProfile();
     return new WebEngineBrowser(m_profile, parent);
+}
+
+void WebEngineBrowserFactory::proxyChanged()
+{
+    // Before the first browser there is no engine yet; it reads the proxy when it starts.
+    if (!m_profile) return;
+    if (!m_proxyProbe) m_proxyProbe = std::make_unique<QWebEnginePage>(m_profile.get());
+    // A loopback address is never proxied and nothing listens on this port: the request
+    // ends at once, and its proxy look-up has brought the new setting in.
+    m_proxyProbe->load(QUrl(QStringLiteral("http://127.0.0.1:3/")));
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 class QWebEngineProfile;
+class QWebEnginePage;
 
 // Makes the browser controls of the player. They share one profile: off the record, or
 // with the disk cache in the cache folder and the persistent cookies as one text file per
@@ -21,6 +22,11 @@ public:
     // The shared profile; null until the first browser was made.
     QWebEngineProfile* profile() const { return m_profile.get(); }
 
+    // The application proxy changed: the engine takes a change in only after its next
+    // web request has asked for it, so one request that never leaves the machine asks
+    // now, before the pages' next ones.
+    void proxyChanged();
+
 private:
     void makeProfile();
 
@@ -29,4 +35,5 @@ private:
     QString m_cookieFolder;
     bool m_offTheRecord = true;
     std::shared_ptr<QWebEngineProfile> m_profile;
+    std::unique_ptr<QWebEnginePage> m_proxyProbe;   // goes before the profile
 };

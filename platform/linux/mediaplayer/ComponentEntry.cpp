@@ -11,10 +11,10 @@ VELMORIA_EXPORT int velmoria_mediaplayer_api()
     return VELMORIA_MEDIAPLAYER_API;
 }
 
-VELMORIA_EXPORT IMediaPlayer* velmoria_mediaplayer_create(QWidget* parent)
+VELMORIA_EXPORT IMediaPlayer* velmoria_mediaplayer_create(QWidget* parent, IRegistry* registry)
 {
     try {
-        return MediaPlayerControl::create(parent);
+        return MediaPlayerControl::create(parent, registry);
     } catch (...) {
         return nullptr;
     }

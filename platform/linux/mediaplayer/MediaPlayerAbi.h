@@ -3,15 +3,17 @@
 // The component and the program are built together, so objects may cross the boundary;
 // the number below changes whenever IMediaPlayer's layout does.
 class IMediaPlayer;
+class IRegistry;
 class QWidget;
 
-#define VELMORIA_MEDIAPLAYER_API 1
+#define VELMORIA_MEDIAPLAYER_API 2
 
 extern "C" {
 // Returns VELMORIA_MEDIAPLAYER_API of the build that made the library.
 typedef int (*VelmoriaMediaPlayerApiFn)();
-// A new control on a usable libmpv, or nullptr; the caller owns it.
-typedef IMediaPlayer* (*VelmoriaMediaPlayerCreateFn)(QWidget* parent);
+// A new control on a usable libmpv, or nullptr; the caller owns it. The control reads the
+// user's proxy setting from registry (which outlives it) at every new media; nullptr: direct.
+typedef IMediaPlayer* (*VelmoriaMediaPlayerCreateFn)(QWidget* parent, IRegistry* registry);
 // "12.0.<client api major>.<minor>" of the libmpv in use, or "0" when it is unusable.
 typedef const char* (*VelmoriaMediaPlayerVersionFn)();
 }

@@ -1,7 +1,6 @@
 #include "platform/linux/mediaplayer/MediaPlayerControl.h"
 
 #include "platform/linux/mediaplayer/AsxPlaylist.h"
-#include "platform/linux/core/HiveRegistry.h"
 #include "platform/linux/mediaplayer/MediaLog.h"
 #include "platform/linux/mediaplayer/StreamReconnect.h"
 #include "platform/linux/mediaplayer/SystemProxy.h"
@@ -73,7 +72,7 @@ QString MediaPlayerControl::libraryVersion()
     return QStringLiteral("12.0.%1.%2").arg(api >> 16).arg(api & 0xffff);
 }
 
-MediaPlayerControl* MediaPlayerControl::create(QWidget* parent)
+MediaPlayerControl* MediaPlayerControl::create(QWidget* parent, IRegistry* registry)
 {
     if (libraryVersion() == QLatin1String("0"))
         return nullptr;
@@ -138,16 +137,15 @@ MediaPlayerControl* MediaPlayerControl::create(QWidget* parent)
         return nullptr;
     }
     // The proxy of the user's internet settings applies to the player as well.
-    auto* control = new MediaPlayerControl(mpv, HiveRegistry::fromEnvironment(), parent);
+    auto* control = new MediaPlayerControl(mpv, registry, parent);
     control->m_volume = qBound(0, static_cast<int>(std::lround(volume)), 100);
     control->m_nullAoChosen = ao == "null";
     return control;
 }
 
-MediaPlayerControl::MediaPlayerControl(mpv_handle* mpv, std::unique_ptr<IRegistry> registry, QWidget* parent)
+MediaPlayerControl::MediaPlayerControl(mpv_handle* mpv, IRegistry* registry, QWidget* parent)
     : m_mpv(mpv),
-      m_registry(std::move(registry)),
-      m_proxy(std::make_unique<SystemProxy>(*m_registry)),
+      m_proxy(registry ? std::make_unique<SystemProxy>(*registry) : nullptr),
       m_machine([this](int state) { onStateChanged(state); }),
       m_reconnect(std::make_unique<StreamReconnect>([this] { retryStream(); }))
 {
@@ -285,7 +283,7 @@ void MediaPlayerControl::handleEvent(const mpv_event& event)
         m_playingEntry = -1;
         m_timePos = 0;
         if (last && endedOnItsOwn(*data, item)) {
-            if (m_reconnect->dropped(m_items[item].address, !m_proxy->httpProxy().isEmpty())) {
+            if (m_reconnect->dropped(m_items[item].address, (m_proxy && !m_proxy->httpProxy().isEmpty()))) {
                 m_machine.reconnecting();
                 break;
             }
@@ -400,7 +398,7 @@ void MediaPlayerControl::retryStream()
     std::int64_t id = 0;
     if (!loadFile(m_items[item], false) || mpv_get_property(m_mpv, "playlist/0/id", MPV_FORMAT_INT64, &id) < 0) {
         // Could not even be handed to the core: count it as a failed try.
-        if (m_reconnect->dropped(m_items[item].address, !m_proxy->httpProxy().isEmpty()))
+        if (m_reconnect->dropped(m_items[item].address, (m_proxy && !m_proxy->httpProxy().isEmpty())))
             return;
         m_entries.clear();
         m_machine.entryEnded(PlayStateMachine::EndReason::Failed, true);
@@ -555,7 +553,7 @@ void MediaPlayerControl::applyProxy()
 {
     // Read at every new media, so a proxy changed meanwhile is used by the next stream.
     // Should the core refuse it, the stream is opened as before.
-    const QByteArray proxy = m_proxy->httpProxy().toUtf8();
+    const QByteArray proxy = m_proxy ? m_proxy->httpProxy().toUtf8() : QByteArray();
     if (mpv_set_property_string(m_mpv, "http-proxy", proxy.constData()) < 0)
         qCWarning(lcMedia, "the player core refused the proxy %s; the stream opens without it", proxy.constData());
 }

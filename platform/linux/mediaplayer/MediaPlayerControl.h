@@ -26,7 +26,8 @@ class MediaPlayerControl : public QObject, public IMediaPlayer {
     Q_OBJECT
 public:
     // nullptr when libmpv cannot be used.
-    static MediaPlayerControl* create(QWidget* parent);
+    // registry: where the user's proxy setting is read at every new media (nullptr: direct).
+    static MediaPlayerControl* create(QWidget* parent, IRegistry* registry);
     ~MediaPlayerControl() override;
 
     QWidget* widget() override;
@@ -65,7 +66,7 @@ private:
         double durationSeconds = -1;
     };
 
-    MediaPlayerControl(mpv_handle* mpv, std::unique_ptr<IRegistry> registry, QWidget* parent);
+    MediaPlayerControl(mpv_handle* mpv, IRegistry* registry, QWidget* parent);
     static void onWakeup(void* self);
     void drainEvents();
     void handleEvent(const mpv_event& event);
@@ -85,7 +86,6 @@ private:
     int entryOf(std::int64_t id) const;
 
     mpv_handle* m_mpv;
-    std::unique_ptr<IRegistry> m_registry;
     std::unique_ptr<SystemProxy> m_proxy;
     QPointer<VideoArea> m_area;
     IMediaPlayerEvents* m_sink = nullptr;

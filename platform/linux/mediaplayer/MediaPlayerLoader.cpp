@@ -7,8 +7,9 @@
 
 #include <dlfcn.h>
 
-MediaPlayerLoader::MediaPlayerLoader(const QString& componentsFolder)
-    : m_path(QDir(componentsFolder.isEmpty() ? QStringLiteral(".") : componentsFolder)
+MediaPlayerLoader::MediaPlayerLoader(const QString& componentsFolder, IRegistry* registry)
+    : m_registry(registry),
+      m_path(QDir(componentsFolder.isEmpty() ? QStringLiteral(".") : componentsFolder)
                  .filePath(QStringLiteral("mediaplayer.so")))
 {
 }
@@ -55,7 +56,7 @@ IMediaPlayer* MediaPlayerLoader::create(QWidget* parent)
     if (!load())
         return nullptr;
     try {
-        return reinterpret_cast<VelmoriaMediaPlayerCreateFn>(m_create)(parent);
+        return reinterpret_cast<VelmoriaMediaPlayerCreateFn>(m_create)(parent, m_registry);
     } catch (...) {
         return nullptr;
     }

@@ -26,13 +26,31 @@ QString SystemProxy::httpProxy() const
     return fromSettings(server->text, on);
 }
 
-QString SystemProxy::fromSettings(const QString& server, bool enabled)
+namespace {
+// Letters, digits, "-" and "." only, in labels that neither begin nor end with "-":
+// nothing that a consumer could read as an option, a scheme or a second address.
+bool isPlainHost(const QString& host)
+{
+    if (host.isEmpty() || host.size() > 253) return false;
+    const QStringList labels = host.split(QLatin1Char('.'));
+    for (const QString& label : labels) {
+        if (label.isEmpty() || label.size() > 63) return false;
+        if (label.startsWith(QLatin1Char('-')) || label.endsWith(QLatin1Char('-'))) return false;
+        for (const QChar c : label)
+            if (!(c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QLatin1Char('-')))
+                return false;
+    }
+    return true;
+}
+}
+
+std::optional<SystemProxy::Address> SystemProxy::parse(const QString& server, bool enabled)
 {
     QString text = server.trimmed();
     if (!enabled || text.isEmpty())
-        return {};
+        return std::nullopt;
     if (text.contains(QLatin1Char('='))) {
-        // One proxy per protocol: the web one serves the streams.
+        // One proxy per protocol: the web one serves the pages and the streams.
         QString web;
         const QStringList pairs = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
         for (const QString& pair : pairs) {
@@ -42,13 +60,26 @@ QString SystemProxy::fromSettings(const QString& server, bool enabled)
         }
         text = web;
         if (text.isEmpty())
-            return {};
+            return std::nullopt;
     }
     if (!text.contains(QLatin1String("://")))
         text.prepend(QLatin1String("http://"));
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0
-        || url.host().isEmpty())
+        || !url.userInfo().isEmpty() || !(url.path().isEmpty() || url.path() == QLatin1String("/"))
+        || url.hasQuery() || url.hasFragment())
+        return std::nullopt;
+    const QString host = url.host(QUrl::FullyEncoded).toLower();
+    const int port = url.port(80);
+    if (!isPlainHost(host) || port < 1 || port > 65535)
+        return std::nullopt;
+    return Address{host, static_cast<quint16>(port)};
+}
+
+QString SystemProxy::fromSettings(const QString& server, bool enabled)
+{
+    const auto address = parse(server, enabled);
+    if (!address)
         return {};
-    return QStringLiteral("http://%1:%2").arg(url.host(QUrl::FullyEncoded)).arg(url.port(80));
+    return QStringLiteral("http://%1:%2").arg(address->host).arg(address->port);
 }

@@ -1,18 +1,33 @@
 #include "platform/linux/net/DiskUrlCache.h"
+
+#include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSaveFile>
+#include <QTimer>
 #include <QUrl>
 
-DiskUrlCache::DiskUrlCache(const QString& folder) : m_folder(folder) {}
+DiskUrlCache::DiskUrlCache(const QString& folder, int timeoutMs) : m_folder(folder), m_timeoutMs(timeoutMs) {}
 
 DiskUrlCache::~DiskUrlCache() = default;
 
+QNetworkAccessManager* DiskUrlCache::network()
+{
+    if (!m_network) {
+        m_network = std::make_unique<QNetworkAccessManager>();
+        m_cache = new QNetworkDiskCache;
+        m_cache->setCacheDirectory(m_folder);
+        m_network->setCache(m_cache);
+    }
+    return m_network.get();
+}
+
 QNetworkDiskCache* DiskUrlCache::cache()
 {
-    if (!m_cache) {
-        m_cache = std::make_unique<QNetworkDiskCache>();
-        m_cache->setCacheDirectory(m_folder);
-    }
-    return m_cache.get();
+    network();
+    return m_cache;
 }
 
 bool DiskUrlCache::deleteEntry(const QString& address)
@@ -20,4 +35,32 @@ bool DiskUrlCache::deleteEntry(const QString& address)
     const QUrl url(address);
     if (!url.isValid() || url.scheme().isEmpty()) return false;
     return cache()->remove(url);
+}
+
+void DiskUrlCache::downloadToFile(const QString& address, const QString& path, std::function<void(bool)> done)
+{
+    const QUrl url(address);
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+        // The answer comes later, as it would from the network.
+        QTimer::singleShot(0, network(), [done] { if (done) done(false); });
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = network()->get(request);
+    // The whole download is bounded, however slowly the bytes trickle in.
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, &QNetworkReply::abort);
+    timer->start(m_timeoutMs);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, path, done] {
+        reply->deleteLater();
+        bool ok = reply->error() == QNetworkReply::NoError;
+        if (ok) {
+            QSaveFile file(path);
+            ok = file.open(QIODevice::WriteOnly) && file.write(reply->readAll()) >= 0 && file.commit();
+        }
+        if (done) done(ok);
+    });
 }

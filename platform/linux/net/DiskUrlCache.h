@@ -3,18 +3,27 @@
 #include <QString>
 #include <memory>
 
+class QNetworkAccessManager;
 class QNetworkDiskCache;
 
-// The internet cache: a Qt disk cache in the internet cache folder, shared with the
-// update download. The folder is made on first use, not when the program starts.
+// The internet cache: a Qt disk cache in the internet cache folder, and the downloads
+// that go through it. A download that has not ended after timeoutMs is given up. The
+// folder and the network access are made on first use, not when the program starts.
 class DiskUrlCache : public IUrlCache {
 public:
-    explicit DiskUrlCache(const QString& folder);
+    static constexpr int kDefaultTimeoutMs = 5000;
+
+    explicit DiskUrlCache(const QString& folder, int timeoutMs = kDefaultTimeoutMs);
     ~DiskUrlCache() override;
     bool deleteEntry(const QString& address) override;
+    void downloadToFile(const QString& address, const QString& path, std::function<void(bool)> done) override;
     QNetworkDiskCache* cache();
 
 private:
+    QNetworkAccessManager* network();
+
     QString m_folder;
-    std::unique_ptr<QNetworkDiskCache> m_cache;
+    int m_timeoutMs;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    QNetworkDiskCache* m_cache = nullptr;   // owned by m_network
 };

@@ -96,7 +96,9 @@ protected:
     }
     QOpenGLWidget* video() const { return player->widget()->findChild<QOpenGLWidget*>(); }
 
-    MediaPlayerLoader loader{componentsFolder()};
+    // The controls read the user's proxy from the test's own hive, as the program hands it.
+    std::unique_ptr<IRegistry> hive = HiveRegistry::fromEnvironment();
+    MediaPlayerLoader loader{componentsFolder(), hive.get()};
     std::unique_ptr<QWidget> window;
     std::unique_ptr<IMediaPlayer> player;
     RecordingSink sink;

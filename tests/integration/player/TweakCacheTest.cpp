@@ -10,6 +10,7 @@
 #include "platform/doubles/FakeFirewallPolicy.h"
 #include "platform/doubles/FakeMediaPlayer.h"
 #include "platform/doubles/FakeMessageBox.h"
+#include "platform/doubles/FakeNetworkProxy.h"
 #include "platform/doubles/FakeRegistry.h"
 #include "platform/doubles/FakeResources.h"
 #include "platform/doubles/FakeShell.h"
@@ -88,8 +89,9 @@ protected:
     FakeFileSystem files;
     FakeUrlHistory history;
     FakeTrayIcon tray;
+    FakeNetworkProxy proxy;
     PlayerPlatform platform{registry, paths, shell, versions, instance, box, resources, media, browsers, urlCache,
-                            firewall, files, history, tray};
+                            firewall, files, history, tray, proxy};
 
     QNetworkDiskCache* cache = new QNetworkDiskCache(&net);
 

@@ -6,6 +6,7 @@
 #include "platform/doubles/FakeFirewallPolicy.h"
 #include "platform/doubles/FakeMediaPlayer.h"
 #include "platform/doubles/FakeMessageBox.h"
+#include "platform/doubles/FakeNetworkProxy.h"
 #include "platform/doubles/FakeRegistry.h"
 #include "platform/doubles/FakeResources.h"
 #include "platform/doubles/FakeShell.h"
@@ -89,8 +90,9 @@ protected:
     FakeFileSystem files;
     FakeUrlHistory history;
     FakeTrayIcon tray;
+    FakeNetworkProxy proxy;
     PlayerPlatform platform{registry, paths, shell, versions, instance, box, resources, media, browsers, urlCache, firewall,
-                            files, history, tray};
+                            files, history, tray, proxy};
     AppGlobals globals;
 };
 

@@ -183,7 +183,7 @@ TEST_P(ProxyCases, SplitsAtEveryColon)
     if (c.server)
         registry.writeValue(RegRoot::CurrentUser, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings"),
                             QStringLiteral("ProxyServer"), RegValue::sz(QString::fromUtf8(c.server)));
-    modMAIN::ProxyLoad(registry, globals);
+    modMAIN::ProxyLoad(registry, proxy, globals);
     EXPECT_EQ(globals.stProxyHost, QString::fromUtf8(c.host));
     EXPECT_EQ(globals.stProxyPort, QString::fromUtf8(c.port));
 }
@@ -199,13 +199,13 @@ INSTANTIATE_TEST_SUITE_P(Settings, ProxyCases, ::testing::Values(
 TEST_F(PlayerFixture, ProxyEnableIsReadAsA16BitNumber)
 {
     const QString key = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings");
-    modMAIN::ProxyLoad(registry, globals);
+    modMAIN::ProxyLoad(registry, proxy, globals);
     EXPECT_EQ(globals.itProxyEnable, 0);
     registry.writeValue(RegRoot::CurrentUser, key, QStringLiteral("ProxyEnable"), RegValue::dw(1));
-    modMAIN::ProxyLoad(registry, globals);
+    modMAIN::ProxyLoad(registry, proxy, globals);
     EXPECT_EQ(globals.itProxyEnable, 1);
     registry.writeValue(RegRoot::CurrentUser, key, QStringLiteral("ProxyEnable"), RegValue::dw(70000));
-    modMAIN::ProxyLoad(registry, globals);
+    modMAIN::ProxyLoad(registry, proxy, globals);
     EXPECT_EQ(globals.itProxyEnable, 1);   // does not fit: the old value stays
 }
 

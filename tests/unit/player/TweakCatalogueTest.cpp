@@ -3,6 +3,7 @@
 // what it leaves, and how it fails.
 #include "platform/doubles/FakeFileVersionReader.h"
 #include "platform/doubles/FakeMessageBox.h"
+#include "platform/doubles/FakeNetworkProxy.h"
 #include "platform/doubles/FakeResources.h"
 #include "platform/doubles/FakeShell.h"
 #include "platform/doubles/FakeSingleInstance.h"
@@ -57,8 +58,9 @@ struct World {
     LinuxFileSystem files;
     FakeUrlHistory history;
     FakeTrayIcon tray;
+    FakeNetworkProxy proxy;
     PlayerPlatform platform{registry, paths, shell, versions, instance, box, resources, media, browsers, urlCache,
-                            firewall, files, history, tray};
+                            firewall, files, history, tray, proxy};
 
     QString cookies = root + "/cookies/";
     QString tif = root + "/tif/";

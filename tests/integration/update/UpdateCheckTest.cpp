@@ -1,0 +1,273 @@
+// The update check through the real download layer and its disk cache, against the
+// update file the loopback list server publishes.
+#include "player/core/AppGlobals.h"
+#include "platform/linux/net/DiskUrlCache.h"
+#include "platform/doubles/FakeFileSystem.h"
+#include "platform/doubles/FakeFileVersionReader.h"
+#include "platform/doubles/FakeFirewallPolicy.h"
+#include "platform/doubles/FakeMessageBox.h"
+#include "platform/doubles/FakeNetworkProxy.h"
+#include "platform/doubles/FakeRegistry.h"
+#include "platform/doubles/FakeResources.h"
+#include "platform/doubles/FakeShell.h"
+#include "platform/doubles/FakeSingleInstance.h"
+#include "platform/doubles/FakeSystemPaths.h"
+#include "platform/doubles/FakeTrayIcon.h"
+#include "platform/doubles/FakeUrlHistory.h"
+#include "platform/IMediaPlayer.h"
+#include "platform/IWebBrowser.h"
+#include "player/core/PlayerPlatform.h"
+#include "controls/WrapLabel.h"
+#include "player/update/modUPDATE.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkDiskCache>
+#include <QPainter>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kWorldState = QString::fromUtf8(qgetenv("VELMORIA_TEST_WORLD_STATE"));
+const QString kListServerScript = QString::fromUtf8(qgetenv("VELMORIA_TEST_LISTSERVER"));
+const QString kNotice = QStringLiteral("New version of Velmoria is now available for download.\r\nClick here to download version ");
+
+class NoMedia : public IMediaPlayerFactory {
+public:
+    IMediaPlayer* create(QWidget*) override { return nullptr; }
+    QString versionInfo() override { return QStringLiteral("0"); }
+};
+class NoBrowsers : public IWebBrowserFactory {
+public:
+    IWebBrowser* create(QWidget*) override { return nullptr; }
+};
+
+bool waitUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms) return false;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// Publishes a text as the list server's update file (the script adds CR LF).
+void publish(const QString& text)
+{
+    QProcess p;
+    p.start(QStringLiteral("bash"), {kListServerScript, QStringLiteral("upd"), kWorldState, text});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+// Counts the times it was painted.
+class PaintCounter : public QWidget {
+public:
+    int paints = 0;
+    qint64 longestGap = 0;
+    QElapsedTimer sinceLast;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (sinceLast.isValid()) longestGap = std::max(longestGap, sinceLast.elapsed());
+        sinceLast.start();
+        ++paints;
+        QPainter(this).fillRect(rect(), paints % 2 ? Qt::black : Qt::white);
+    }
+};
+
+class UpdateCheck : public ::testing::Test {
+protected:
+    UpdateCheck() { paths.exePath = folder.path() + QStringLiteral("/velmoria"); }
+    ~UpdateCheck() override { publish(QStringLiteral("1.7.2")); }   // the world's own file again
+
+    // One check; true when it ended.
+    bool check(int ms = 15000)
+    {
+        bool ended = false;
+        modUPDATE::CheckForUpdate(platform, globals, &lblDown, [&] { ended = true; });
+        return waitUntil([&] { return ended; }, ms);
+    }
+    QString local() const { return folder.path() + QStringLiteral("/velmoria.upd"); }
+
+    QTemporaryDir folder;
+    QTemporaryDir cacheFolder;
+    FakeRegistry registry;
+    FakeSystemPaths paths;
+    FakeShell shell;
+    FakeFileVersionReader versions;
+    FakeSingleInstance instance;
+    FakeMessageBox box;
+    FakeResources resources;
+    NoMedia media;
+    NoBrowsers browsers;
+    DiskUrlCache urlCache{cacheFolder.path(), 3000};
+    FakeFirewallPolicy firewall;
+    FakeFileSystem files;
+    FakeUrlHistory history;
+    FakeTrayIcon tray;
+    FakeNetworkProxy proxy;
+    PlayerPlatform platform{registry, paths, shell, versions, instance, box, resources, media, browsers, urlCache, firewall,
+                            files, history, tray, proxy};
+    AppGlobals globals;
+    WrapLabel lblDown;
+};
+
+struct Published {
+    const char* name;
+    const char* text;     // written with CR LF after it
+    bool shown;
+    const char* version;
+};
+
+TEST_F(UpdateCheck, PublishedFilesDecideTheNotice)
+{
+    ASSERT_FALSE(kWorldState.isEmpty());
+    lblDown.setTextFormat(Qt::PlainText);
+    const Published cases[] = {
+        {"newer", "1.7.3", true, "1.7.3"},
+        {"equal", "1.7.2", false, ""},
+        {"older", "1.7.1", false, ""},
+        {"compared as text", "1.7.10", false, ""},
+        {"five bytes with CR LF", "1.8", true, "1.8"},
+        {"last item of a line", "1.7.3,2.0.0", true, "2.0.0"},
+        {"second of two lines", "1.7.1\r\n1.7.4", true, "1.7.4"},
+        {"markup stays text", "<b>9</b>", true, "<b>9</b>"},
+    };
+    for (const Published& c : cases) {
+        publish(QString::fromUtf8(c.text));
+        lblDown.setText(QStringLiteral("before"));
+        lblDown.setVisible(true);
+        ASSERT_TRUE(check()) << c.name;
+        EXPECT_EQ(lblDown.isVisibleTo(nullptr), c.shown) << c.name;
+        if (c.shown) {
+            EXPECT_EQ(lblDown.text(), kNotice + QString::fromUtf8(c.version)) << c.name;
+        }
+        EXPECT_FALSE(QFile::exists(local())) << c.name << ": the local copy is deleted after reading";
+    }
+}
+
+TEST_F(UpdateCheck, FourBytesAreLeftAloneAndFiveAreRead)
+{
+    publish(QStringLiteral("19"));   // "19" CR LF: four bytes
+    lblDown.setText(QStringLiteral("kept"));
+    lblDown.setVisible(true);
+    ASSERT_TRUE(check());
+    EXPECT_TRUE(lblDown.isVisibleTo(nullptr));
+    EXPECT_EQ(lblDown.text(), QStringLiteral("kept"));
+    QFile copy(local());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("19\r\n"));
+    copy.close();
+    publish(QStringLiteral("1.9"));   // five bytes
+    ASSERT_TRUE(check());
+    EXPECT_EQ(lblDown.text(), kNotice + QStringLiteral("1.9"));
+    EXPECT_FALSE(QFile::exists(local()));
+}
+
+TEST_F(UpdateCheck, AListServerThatIsDownHidesTheNotice)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QByteArray port = QByteArray::number(closed.serverPort());
+    closed.close();   // nothing listens there now
+    const QByteArray saved = qgetenv("VELMORIA_LIST_SERVER");
+    qputenv("VELMORIA_LIST_SERVER", "127.0.0.1:" + port);
+    lblDown.setText(kNotice + QStringLiteral("1.7.3"));
+    lblDown.setVisible(true);
+    const bool ended = check();
+    qputenv("VELMORIA_LIST_SERVER", saved);
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(lblDown.isVisibleTo(nullptr));
+}
+
+TEST_F(UpdateCheck, AServerThatNeverAnswersEndsInTheTimeoutWhileTheWindowRepaints)
+{
+    // Accepts the connection, reads the request, never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = silent.nextPendingConnection()) held.append(s);
+    });
+    const QByteArray saved = qgetenv("VELMORIA_LIST_SERVER");
+    qputenv("VELMORIA_LIST_SERVER", "127.0.0.1:" + QByteArray::number(silent.serverPort()));
+
+    PaintCounter window;
+    window.resize(200, 100);
+    window.show();
+    QTimer repaint;
+    QObject::connect(&repaint, &QTimer::timeout, &window, [&] { window.update(); });
+    repaint.start(20);
+
+    lblDown.setText(kNotice + QStringLiteral("1.7.3"));
+    lblDown.setVisible(true);
+    QElapsedTimer took;
+    took.start();
+    bool ended = false;
+    modUPDATE::CheckForUpdate(platform, globals, &lblDown, [&] { ended = true; });
+    EXPECT_FALSE(ended);   // the check returned at once; the answer comes later
+    const int paintsBefore = window.paints;
+    waitUntil([&] { return ended; }, 10000);
+    const qint64 elapsed = took.elapsed();
+    qputenv("VELMORIA_LIST_SERVER", saved);
+
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(held.isEmpty());   // the request did arrive
+    EXPECT_GE(elapsed, 2500);       // the layer's bound of 3 s (a coarse timer), not an early failure
+    EXPECT_LT(elapsed, 6000);
+    EXPECT_FALSE(lblDown.isVisibleTo(nullptr));   // a failed download hides the notice
+    EXPECT_GT(window.paints - paintsBefore, 50);  // about 150 frames at 20 ms
+    EXPECT_LT(window.longestGap, 1000);
+    qDeleteAll(held);
+}
+
+TEST_F(UpdateCheck, TheDownloadIsHeldInTheCacheThatTheCleanUpEmpties)
+{
+    // A server that lets the file be cached, unlike the test world's.
+    QTcpServer cacheable;
+    ASSERT_TRUE(cacheable.listen(QHostAddress::LocalHost));
+    QObject::connect(&cacheable, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = cacheable.nextPendingConnection()) {
+            QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+                if (!s->readAll().contains("\r\n\r\n")) return;
+                s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nCache-Control: max-age=600\r\n"
+                         "Last-Modified: Sat, 12 Dec 2026 10:00:00 GMT\r\nContent-Length: 7\r\nConnection: close\r\n\r\n1.7.3\r\n");
+                s->disconnectFromHost();
+            });
+            QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        }
+    });
+    const QByteArray saved = qgetenv("VELMORIA_LIST_SERVER");
+    qputenv("VELMORIA_LIST_SERVER", "127.0.0.1:" + QByteArray::number(cacheable.serverPort()));
+    const QUrl address(modUPDATE::UpdateFileAddress());
+    const bool ended = check();
+    qputenv("VELMORIA_LIST_SERVER", saved);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(lblDown.text(), kNotice + QStringLiteral("1.7.3"));
+    EXPECT_TRUE(urlCache.cache()->metaData(address).isValid());
+    EXPECT_TRUE(urlCache.deleteEntry(address.toString()));
+    EXPECT_FALSE(urlCache.cache()->metaData(address).isValid());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
