@@ -111,7 +111,8 @@ TEST_F(MainWindowTest, HiddenMenusHoldTheirExactItems)
     EXPECT_EQ(texts(window.mView), (QStringList{"Stretch to fit", "-", "Full screen mode"}));
     EXPECT_EQ(texts(window.mTools), (QStringList{"Capture frame", "-", "Extra Tweaks"}));
     EXPECT_FALSE(window.mnuTools[0]->isEnabled());
-    EXPECT_TRUE(window.mExtra->actions().isEmpty());
+    EXPECT_EQ(texts(window.mExtra),
+              (QStringList{"Outlook Express", "Internet Explorer", "Media Player", "Windows", "-", "Tweak It All"}));
     EXPECT_EQ(texts(window.mSettings), (QStringList{"&Proxy..."}));
     EXPECT_EQ(texts(window.mPopUp), (QStringList{"Restore", "-", "About...", "-", "Exit"}));
     EXPECT_EQ(window.mPopUp->defaultAction(), window.mnuPopUp[0]);
