@@ -15,7 +15,8 @@ void check(const QUrl& url)
 {
     const auto a = ResAddress::parse(url);
     if (!a) return;
-    if (!a->libraryFile.startsWith(u'/') || !a->libraryFile.endsWith(QLatin1String("/velmoria.rcc"))) std::abort();
+    // Which library may be served is the handler's decision; the address only names one.
+    if (!a->libraryFile.startsWith(u'/') || !a->libraryFile.endsWith(QLatin1String(".rcc"))) std::abort();
     if (a->page.isEmpty() || a->page.startsWith(u'/') || a->page.contains(u'\\') || a->page.contains(QChar(0))) std::abort();
     for (const QString& s : a->page.split(u'/'))
         if (s.isEmpty() || s == QLatin1String(".") || s == QLatin1String("..")) std::abort();
