@@ -406,22 +406,28 @@ std::optional<Hive> Hive::parse(const QByteArray& text, const QString& rootName)
             }
             continue;
         }
-        // Long binary data goes on over lines that end in a backslash.
+        // Long binary data goes on over lines that end in a backslash, never over a blank
+        // line or a section: a rewrite moves kept lines, and must not join them differently.
         bool whole = decoded.has_value();
-        while (line.endsWith(u'\\') && line.contains(QLatin1String("=hex"), Qt::CaseInsensitive) &&
-               i + 1 < lines.size()) {
+        bool cutShort = false;
+        while (line.endsWith(u'\\') && line.contains(QLatin1String("=hex"), Qt::CaseInsensitive)) {
+            const auto next = i + 1 < lines.size() ? utf8Line(lines[i + 1]) : std::optional<QString>(QString());
+            if (next && (next->isEmpty() || next->startsWith(u'['))) {
+                cutShort = true;
+                break;
+            }
             line.chop(1);
-            const auto more = utf8Line(lines[++i]);
-            whole = whole && more;
-            line += more.value_or(QString());
+            ++i;
+            whole = whole && next;
+            line += next.value_or(QString());
         }
         if (whole && current && hive.parseValueLine(line, *current)) {
             readable = true;
             continue;
         }
-        // Blank lines a continuation ran over carry nothing: kept, they would grow the file.
-        for (qsizetype k = first; k <= i; ++k)
-            if (k == first || !lines[k].trimmed().isEmpty()) keep->append(lines[k]);
+        for (qsizetype k = first; k <= i; ++k) keep->append(lines[k]);
+        // Whatever stopped an unfinished continuation must stop it again where the line is written.
+        if (cutShort) keep->append(QByteArray());
         ++hive.m_unreadLines;
     }
     if (!readable) return std::nullopt;

@@ -285,6 +285,32 @@ TEST_F(HiveRegistryTest, LinesItCannotReadAreKeptAndTheRestStillServes)
     EXPECT_EQ(readFile(userFile()), text);
 }
 
+TEST_F(HiveRegistryTest, AnUnfinishedBinaryLineNeitherSwallowsTheNextSectionNorJoinsLinesOnARewrite)
+{
+    QDir().mkpath(dir.path() + "/user");
+    // A backslash asks for one more line of data, but a blank line or a section ends the value.
+    writeFile(userFile(),
+              "Windows Registry Editor Version 5.00\r\n\r\n"
+              "[HKEY_CURRENT_USER\\A]\r\n\"Cut\"=hex:01,02,\\\r\n\r\n0,00\r\n"
+              "\"Last\"=hex:01,\\\r\n"
+              "[HKEY_CURRENT_USER\\B]\r\n\"Kept\"=dword:00000001\r\n");
+    testing::internal::CaptureStderr();
+    auto reg = open();
+    EXPECT_TRUE(*reg->readValue(RegRoot::CurrentUser, "B", "Kept") == RegValue::dw(1));
+    EXPECT_FALSE(reg->readValue(RegRoot::CurrentUser, "A", "Cut"));
+    // Written twice: the kept lines come together after the values, and must not form a value.
+    ASSERT_TRUE(reg->writeValue(RegRoot::CurrentUser, "A", "New", RegValue::dw(2)));
+    const QByteArray once = readFile(userFile());
+    ASSERT_TRUE(open()->writeValue(RegRoot::CurrentUser, "A", "New", RegValue::dw(2)));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readFile(userFile()), once);
+    auto again = open();
+    EXPECT_FALSE(again->readValue(RegRoot::CurrentUser, "A", "Cut"));
+    EXPECT_FALSE(again->readValue(RegRoot::CurrentUser, "A", "Last"));
+    EXPECT_TRUE(*again->readValue(RegRoot::CurrentUser, "B", "Kept") == RegValue::dw(1));
+    EXPECT_TRUE(once.contains("0,00\r\n"));
+}
+
 TEST_F(HiveRegistryTest, ALockHeldTooLongFailsTheWriteAndKeepsTheFile)
 {
     auto reg = std::make_unique<HiveRegistry>(userFile(), machineFile(), 300);
