@@ -19,6 +19,9 @@ public:
     // Document events: return false to suppress the context menu.
     virtual bool oncontextmenu() = 0;
     virtual void onmouseover() = 0;
+    // The page asked for a new window (a script's window.open, a link with a target). The
+    // control never opens one of its own; a sink that does nothing drops the request.
+    virtual void NewWindow3(const QString& url) { (void)url; }
 };
 
 // The web browser control. Document queries run as page script and answer through a

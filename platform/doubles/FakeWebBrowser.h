@@ -126,6 +126,10 @@ public:
     {
         if (sink) sink->onmouseover();
     }
+    void fireNewWindow3(const QString& url)
+    {
+        if (sink) sink->NewWindow3(url);
+    }
 
 private:
     QPointer<QWidget> m_widget;

@@ -76,7 +76,7 @@ frmMAIN::frmMAIN(PlayerPlatform& platform, AppGlobals& globals, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_platform(platform), m_globals(globals), playback(*this, *this), indicators(imgFlag, imgFlags),
-      channelList(*this, *this, globals, platform.paths, playback, indicators)
+      channelList(*this, *this, globals, platform.paths, playback, indicators), m_sponsorLinks(platform.shell)
 {
     setObjectName(QStringLiteral("frmMAIN"));
     setFont(tahoma(8.25));
@@ -102,6 +102,7 @@ frmMAIN::~frmMAIN()
     // The modules stop hearing from the controls before the controls go.
     if (wmpKLX) wmpKLX->setEventSink(nullptr);
     if (webMenu) webMenu->setEventSink(nullptr);
+    if (webDonate) webDonate->setEventSink(nullptr);
 }
 
 void frmMAIN::buildLayout()
@@ -265,6 +266,7 @@ void frmMAIN::wireEvents()
 {
     wmpKLX->setEventSink(&playback);
     webMenu->setEventSink(&channelList);
+    webDonate->setEventSink(&m_sponsorLinks);
     connect(&timInfo, &QTimer::timeout, this, [this] { playback.timInfo_Timer(); });
     connect(&timDuration, &QTimer::timeout, this, [this] { playback.timDuration_Timer(); });
     connect(&timList, &QTimer::timeout, this, [this] { channelList.timList_Timer(); });

@@ -1,6 +1,7 @@
 #pragma once
 #include "player/browser/ChannelList.h"
 #include "player/browser/Indicators.h"
+#include "player/browser/SponsorLinks.h"
 #include "player/core/AppGlobals.h"
 #include "player/playback/PlaybackController.h"
 #include "player/shell/IMainHost.h"
@@ -66,6 +67,7 @@ private:
     std::unique_ptr<IMediaPlayer> m_player;
     std::unique_ptr<IWebBrowser> m_webMenu;
     std::unique_ptr<IWebBrowser> m_webDonate;
+    SponsorLinks m_sponsorLinks;
     MainWindowMouse* m_mouse = nullptr;
     QTimer m_trayWatch;   // a tray that goes away must not take the hidden window with it
     bool m_loaded = false;

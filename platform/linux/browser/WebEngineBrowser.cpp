@@ -11,6 +11,7 @@
 #include <QWebEngineHistory>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineUrlScheme>
@@ -71,6 +72,11 @@ WebEngineBrowser::WebEngineBrowser(std::shared_ptr<QWebEngineProfile> profile, Q
         return open;
     });
     connect(m_page, &QWebEnginePage::loadingChanged, this, &WebEngineBrowser::loadingChanged);
+    // Left unanswered, the request is dropped: no embedded window ever opens.
+    connect(m_page, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
+        const QString url = request.requestedUrl().toString(QUrl::FullyEncoded);
+        callSink([&url](IWebBrowserEvents& sink) { sink.NewWindow3(url); });
+    });
 }
 
 WebEngineBrowser::~WebEngineBrowser()

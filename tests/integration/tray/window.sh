@@ -3,7 +3,7 @@
 # menus' hot zones with the captions' colours read from the screen, the help links
 # handed to an opener stand-in on PATH, the keys, and a stop request.
 set -u
-player=$1 home=$2
+player=$1 home=$2 sponsor_site=$3
 fail=0
 check() { if eval "$2"; then echo "ok   - $1"; else echo "FAIL - $1"; fail=1; fi; }
 wait_for() { for _ in $(seq 50); do eval "$1" && return 0; sleep 0.2; done; return 1; }
@@ -82,6 +82,13 @@ check "the download page goes to the opener as one argument" \
 sleep 0.5
 check "and the window stays" '[ "$(main_shown)" -eq 1 ]'
 
+# The sponsor picture presses the hidden sponsor page's button; the page's new window goes
+# to the desktop's browser, and no window of ours appears.
+xdotool mousemove --window "$wid" 66 327 click 1
+check "the sponsor page's window goes to the opener" \
+  'wait_for "grep -qx \"1|http://$sponsor_site/\" \"$OPENER_LOG\""'
+check "and no embedded window opens" '[ "$(others | wc -l)" -eq 0 ] && [ "$(main_shown)" -eq 1 ]'
+
 # Alt+F4 reaching the window is discarded; F1 opens the help page and minimises.
 xdotool windowfocus "$wid" 2>/dev/null; sleep 0.3
 xdotool key alt+F4; sleep 0.8
@@ -89,7 +96,7 @@ check "Alt+F4 leaves the window open" '[ "$(main_shown)" -eq 1 ] && kill -0 $pid
 xdotool key F1
 check "F1 opens the help page once" 'wait_for "[ \$(grep -cx \"1|http://127.0.0.1:1/faq.htm\" \"$OPENER_LOG\") -eq 1 ]"'
 check "and hides the window into the tray" 'wait_for "[ \$(main_shown) -eq 0 ]"'
-check "nothing else was opened" '[ "$(wc -l <"$OPENER_LOG")" -eq 2 ]'
+check "nothing else was opened" '[ "$(wc -l <"$OPENER_LOG")" -eq 3 ]'
 
 kill -TERM "$pid"; wait "$pid"; status=$?
 check "a stop request closes the player through its closing sequence ($status)" '[ $status -eq 0 ]'

@@ -279,6 +279,46 @@ TEST_F(MainWindowTest, SponsorPictureClicksTheSponsorPagesButton)
     EXPECT_EQ(browsers.made.at(1)->clickedElements, QStringList{QStringLiteral("B1")});
 }
 
+// The sponsor browser is never seen: what its page asks to show goes to the desktop's
+// browser, and the page itself stays.
+TEST_F(MainWindowTest, WhatTheSponsorPageOpensGoesToTheDesktopsBrowser)
+{
+    struct Case {
+        const char* what;
+        bool newWindow;
+        const char* url;
+        bool cancelled;
+        const char* opened;
+    };
+    const Case cases[] = {
+        {"a new window for a web page", true, "http://sponsor.example/give", false, "http://sponsor.example/give"},
+        {"a new window for a secure page", true, "https://sponsor.example/", false, "https://sponsor.example/"},
+        {"a new window for a mail address", true, "mailto:help@sponsor.example", false, "mailto:help@sponsor.example"},
+        {"a new window for a local file", true, "file:///etc/passwd", false, nullptr},
+        {"a new window for a script", true, "javascript:alert(1)", false, nullptr},
+        {"the page navigating to a web page", false, "http://sponsor.example/pay", true, "http://sponsor.example/pay"},
+        {"the page navigating to a local file", false, "file:///tmp/x.htm", true, nullptr},
+        {"the sponsor page itself", false, "res://velmoria.rcc/ecommerce.htm", false, nullptr},
+    };
+    FakeWebBrowser& sponsor = *browsers.made.at(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shell.calls.clear();
+        bool cancelled = false;
+        if (c.newWindow) sponsor.fireNewWindow3(QString::fromLatin1(c.url));
+        else cancelled = sponsor.fireBeforeNavigate2(QString::fromLatin1(c.url));
+        EXPECT_EQ(cancelled, c.cancelled);
+        if (c.opened) {
+            ASSERT_EQ(shell.calls.size(), 1);
+            EXPECT_EQ(shell.calls[0].target, QString::fromLatin1(c.opened));
+            EXPECT_EQ(shell.calls[0].showMode, 1);
+        } else {
+            EXPECT_TRUE(shell.calls.isEmpty());
+        }
+    }
+    EXPECT_TRUE(window.isVisible());
+}
+
 TEST_F(MainWindowTest, UpdateLinkOpensTheListServerAndMinimises)
 {
     mouse(window.lblDown, QEvent::MouseButtonPress, Qt::LeftButton);
