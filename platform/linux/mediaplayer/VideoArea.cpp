@@ -2,6 +2,7 @@
 
 #include "platform/linux/mediaplayer/VideoWidget.h"
 
+#include <QEvent>
 #include <QPalette>
 #include <QVBoxLayout>
 
@@ -14,6 +15,11 @@ VideoArea::VideoArea(QWidget* parent)
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
     setAutoFillBackground(true);
+    m_pointerIdle.setSingleShot(true);
+    m_pointerIdle.setInterval(pointerIdleMs);
+    connect(&m_pointerIdle, &QTimer::timeout, this, [this] {
+        if (m_fullScreen && m_video) m_video->setCursor(Qt::BlankCursor);
+    });
 }
 
 VideoArea::~VideoArea()
@@ -26,8 +32,24 @@ VideoArea::~VideoArea()
 void VideoArea::setVideo(VideoWidget* video)
 {
     m_video = video;
-    if (video)
+    if (video) {
         m_layout->addWidget(video);
+        video->installEventFilter(this);
+    }
+}
+
+bool VideoArea::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_video && m_fullScreen &&
+        (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress))
+        showPointer();
+    return QWidget::eventFilter(watched, event);
+}
+
+void VideoArea::showPointer()
+{
+    m_video->unsetCursor();
+    m_pointerIdle.start();
 }
 
 void VideoArea::setFullScreen(bool on)
@@ -43,7 +65,10 @@ void VideoArea::setFullScreen(bool on)
         m_video->showFullScreen();
         m_video->activateWindow();
         m_video->setFocus();
+        showPointer();
     } else {
+        m_pointerIdle.stop();
+        m_video->unsetCursor();
         m_video->showNormal();
         m_video->setParent(this);
         m_layout->addWidget(m_video);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -18,8 +19,17 @@ public:
     bool isFullScreen() const { return m_fullScreen; }
     void setFullScreen(bool on);
 
+    // In full screen the pointer hides after this long without a move, as players do.
+    static constexpr int pointerIdleMs = 3000;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void showPointer();
+
     QVBoxLayout* m_layout;
     QPointer<VideoWidget> m_video;
     bool m_fullScreen = false;
+    QTimer m_pointerIdle;
 };

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QPointer>
 #include <QTcpServer>
@@ -202,6 +203,13 @@ TEST_F(MediaPlayerTest, TelevisionChannelShowsPictureAlsoAfterFullScreen)
     player->setFullScreen(true);
     EXPECT_TRUE(player->fullScreen());
     EXPECT_TRUE(waitFor([&] { return v->isFullScreen(); }, 5000));
+    // The pointer hides over the picture after a few idle seconds and comes back on a move.
+    EXPECT_NE(v->cursor().shape(), Qt::BlankCursor);
+    EXPECT_TRUE(waitFor([&] { return v->cursor().shape() == Qt::BlankCursor; }, 8000));
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(v->mapToGlobal(QPoint(5, 5))), Qt::NoButton,
+                     Qt::NoButton, {});
+    QCoreApplication::sendEvent(v, &move);
+    EXPECT_NE(v->cursor().shape(), Qt::BlankCursor);
     player->setFullScreen(false);
     EXPECT_FALSE(player->fullScreen());
     EXPECT_TRUE(waitFor([&] { return !v->isWindow() && v->isVisible(); }, 5000));
