@@ -7,7 +7,9 @@
 #include "platform/linux/mediaplayer/VideoArea.h"
 #include "platform/linux/mediaplayer/VideoWidget.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 #include <QUrl>
 
 #include <mpv/client.h>
@@ -619,12 +621,29 @@ bool MediaPlayerControl::stop()
 bool MediaPlayerControl::close()
 {
     const bool ok = stop();
+    // "stop" only asks the core; the stream's connection goes when the core has ended the
+    // file. Closing is final (the program may end next), so the server must lose its
+    // listener now, not whenever the process goes.
+    waitForFileEnded(closeWaitMs);
     m_hasMedia = false;
     m_url.clear();
     m_items.clear();
     m_lastItem = -1;
     clearStreamInfo();
     return ok;
+}
+
+// The core names no file once it has ended one and let go of its stream.
+void MediaPlayerControl::waitForFileEnded(int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_coreGone && waited.elapsed() < ms) {
+        char* path = mpv_get_property_string(m_mpv, "path");
+        if (!path) break;
+        mpv_free(path);
+        QThread::msleep(2);
+    }
 }
 
 double MediaPlayerControl::currentPosition() const
@@ -682,8 +701,12 @@ QString MediaPlayerControl::status() const
     return m_machine.status();
 }
 
+// Read back from the core, so what is shown is what the output gets.
 int MediaPlayerControl::volume() const
 {
+    double value = 0;
+    if (!m_coreGone && mpv_get_property(m_mpv, "volume", MPV_FORMAT_DOUBLE, &value) >= 0)
+        return qRound(value);
     return m_volume;
 }
 
@@ -697,6 +720,9 @@ void MediaPlayerControl::setVolume(int v)
 
 bool MediaPlayerControl::mute() const
 {
+    int flag = 0;
+    if (!m_coreGone && mpv_get_property(m_mpv, "mute", MPV_FORMAT_FLAG, &flag) >= 0)
+        return flag != 0;
     return m_mute;
 }
 

@@ -68,6 +68,9 @@ private:
 
     MediaPlayerControl(mpv_handle* mpv, IRegistry* registry, QWidget* parent);
     static void onWakeup(void* self);
+    // Longest a close waits for the core to have let go of the stream.
+    static constexpr int closeWaitMs = 1500;
+    void waitForFileEnded(int ms);
     void drainEvents();
     void handleEvent(const mpv_event& event);
     void handleProperty(std::uint64_t id, const mpv_event_property& prop);

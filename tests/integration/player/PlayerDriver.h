@@ -38,11 +38,17 @@ struct PlayerDriver {
         return true;
     }
 
+    // A test may put its own service in place of one of the real ones.
+    using Adapt = std::function<PlayerPlatform&(PlayerPlatform& real)>;
+    PlayerDriver() = default;
+    explicit PlayerDriver(Adapt adaptPlatform) : adapt(std::move(adaptPlatform)) {}
+
+    Adapt adapt;
     // As the program does before its first window.
     bool accessible = (ControlAccessibility::install(), true);
     LinuxPlatform services;
     AppGlobals globals;
-    StartUp startUp{services.platform(), globals};
+    StartUp startUp{adapt ? adapt(services.platform()) : services.platform(), globals};
     std::optional<int> status = startUp.Main(QString());
 
     frmMAIN& window() { return *startUp.window(); }

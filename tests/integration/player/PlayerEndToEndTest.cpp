@@ -106,6 +106,40 @@ TEST_F(PlayerEndToEnd, ClickingAStreamLinkPlaysItWithItsTitle)
     EXPECT_TRUE(w().webMenu->LocationURL().endsWith(QStringLiteral("/streams/streamlist11.htm")));
 }
 
+// The slider and the mute button as a person uses them; what the player core plays with
+// is read back from the core.
+TEST_F(PlayerEndToEnd, TheVolumeSliderAndMuteButtonReachThePlayer)
+{
+    ASSERT_EQ(player->media().playState(), 3) << "the stream of the test before plays";
+    const int start = w().sldVolume->Value();
+    w().setFocus();
+    w().sldVolume->setFocus();
+    QTest::keyClick(w().sldVolume, Qt::Key_Left);
+    const int lower = w().sldVolume->Value();
+    ASSERT_LT(lower, start);
+    EXPECT_EQ(player->media().volume(), lower);
+    EXPECT_EQ(w().lblStatus->text(), QStringLiteral("Volume: %1%").arg(lower));
+
+    QTest::mouseClick(w().cmdMute, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(player->media().mute());
+    // A double click as the window system delivers it (press, release, press, double
+    // click, release) toggles once, not twice.
+    QTest::mouseClick(w().cmdMute, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mousePress(w().cmdMute, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseDClick(w().cmdMute, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(w().cmdMute, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(player->media().mute());
+    QTest::mouseClick(w().cmdMute, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(player->media().mute());
+    QTest::mouseClick(w().cmdMute, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(player->media().mute());
+
+    QTest::keyClick(w().sldVolume, Qt::Key_Right);
+    EXPECT_EQ(w().sldVolume->Value(), start);
+    EXPECT_EQ(player->media().volume(), start);
+    EXPECT_EQ(player->media().playState(), 3);
+}
+
 TEST_F(PlayerEndToEnd, ASecondStreamStopsTheFirst)
 {
     ASSERT_TRUE(waitUntil([] { return player->media().playState() == 3; }, 15000));
