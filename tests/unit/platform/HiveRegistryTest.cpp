@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -403,6 +404,46 @@ TEST_F(HiveRegistryTest, TwoProcessesWritingAtOnceLoseNothing)
         EXPECT_TRUE(names.contains("mine-" + QString::number(i)));
         EXPECT_TRUE(names.contains("other-" + QString::number(i)));
     }
+}
+
+// A writer killed at any moment (SIGKILL cannot be caught; SIGTERM ends it by default)
+// leaves the hive as it was before one of its writes or after it, whole: values 0..n-1
+// and nothing torn.
+TEST_F(HiveRegistryTest, AWriterKilledInTheMiddleLeavesTheOldOrTheNewHiveWhole)
+{
+    QDir().mkpath(dir.path() + "/user");
+    // A big hive, so that each write takes long enough to be hit in the middle.
+    {
+        auto reg = open();
+        for (int i = 0; i < 400; ++i)
+            ASSERT_TRUE(reg->writeValue(RegRoot::CurrentUser, "Software\\Ballast", "v" + QString::number(i),
+                                        RegValue::sz(QString(200, QChar(u'a' + i % 26)))));
+    }
+    int total = 0;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        QProcess writer;
+        writer.start(QStringLiteral(HIVE_WRITER_PATH), {userFile(), "w" + QString::number(round) + "-", "100000"});
+        ASSERT_TRUE(writer.waitForStarted(10000));
+        QThread::msleep(40 + 37 * round);
+        ::kill(static_cast<pid_t>(writer.processId()), round % 3 == 2 ? SIGTERM : SIGKILL);
+        ASSERT_TRUE(writer.waitForFinished(10000));
+
+        testing::internal::CaptureStderr();
+        auto reg = open();
+        const QStringList names = reg->valueNames(RegRoot::CurrentUser, "Software\\Race");
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(err.empty()) << err;   // nothing the reader could not read
+        EXPECT_EQ(reg->valueNames(RegRoot::CurrentUser, "Software\\Ballast").size(), 400);
+        const QString prefix = "w" + QString::number(round) + "-";
+        int written = 0;
+        while (names.contains(prefix + QString::number(written))) ++written;
+        EXPECT_EQ(static_cast<int>(std::count_if(names.begin(), names.end(), [&](const QString& n) { return n.startsWith(prefix); })),
+                  written) << "values of the killed writer are not 0.." << written - 1;
+        EXPECT_TRUE(QDir(dir.path() + "/user").entryList({"hkcu.reg.corrupt-*"}, QDir::Files).isEmpty());
+        total += written;
+    }
+    EXPECT_GT(total, 12) << "the writers were killed before they wrote anything";
 }
 
 TEST(HiveRegistryEnvironment, FoldersComeFromTheEnvironment)
