@@ -8,6 +8,7 @@
 #include "player/core/AppGlobals.h"
 #include "player/shell/StartUp.h"
 #include "player/shell/frmMAIN.h"
+#include "platform/linux/core/ShaderCacheGuard.h"
 #include "platform/linux/core/TerminationSignal.h"
 
 #include <QApplication>
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
     // The engine's own diagnostics (GPU fallbacks and the like) are not for the user's
     // terminal; a user who sets the engine's flags keeps them as set.
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3");
+    ShaderCacheGuard::apply();
     WebEngineBrowser::registerSchemes();
     app.emplace(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmoria - Rare KLX Player"));

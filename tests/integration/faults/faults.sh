@@ -10,8 +10,9 @@ fail=0 pid= spid=
 hive_text=$'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Velmoria]\r\n"Kept"="yes"\r\n'
 
 fresh() {
-  home=$work/$1
-  rm -rf "$home"; mkdir -p "$home/runtime" "$home/hkcu"; chmod 700 "$home/runtime"
+  home=$work/$1 logs=$work/logs/$1
+  mountpoint -q "$home" && umount "$home"
+  rm -rf "$home" "$logs"; mkdir -p "$home/runtime" "$home/hkcu" "$logs"; chmod 700 "$home/runtime"
   export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
   export XDG_STATE_HOME=$home/state XDG_RUNTIME_DIR=$home/runtime
   export VELMORIA_HKCU_DIR=$home/hkcu VELMORIA_HKLM_DIR=$home/hklm
@@ -22,10 +23,10 @@ windows() { xdotool search --onlyvisible --name "$title" 2>/dev/null | wc -l; }
 start_player() {
   local try
   for try in 1 2; do
-    "$player" >"$home/out.log" 2>"$home/err.log" &
+    "$player" >"$logs/out.log" 2>"$logs/err.log" &
     pid=$!
     for _ in $(seq 50); do [ "$(windows)" -ge 1 ] && return 0; sleep 0.2; done
-    grep -q 'could not connect to display' "$home/err.log" || return 1
+    grep -qE 'could not connect to display|Could not load the Qt platform plugin' "$logs/err.log" || return 1
     wait "$pid" 2>/dev/null
   done
   return 1
@@ -47,9 +48,9 @@ end_player() {
   return 1
 }
 start_server() {
-  "$server" "$port" "$1" >"$home/server.log" 2>&1 &
+  "$server" "$port" "$1" >"$logs/server.log" 2>&1 &
   spid=$!
-  for _ in $(seq 50); do grep -q listening "$home/server.log" && return 0; sleep 0.1; done
+  for _ in $(seq 50); do grep -q listening "$logs/server.log" && return 0; sleep 0.1; done
   return 1
 }
 stop_server() { [ -n "$spid" ] && kill "$spid" 2>/dev/null && wait "$spid" 2>/dev/null; spid=; }
@@ -57,6 +58,7 @@ stop_server() { [ -n "$spid" ] && kill "$spid" 2>/dev/null && wait "$spid" 2>/de
 hive_kept() { grep -qs '"Kept"="yes"' "$home"/hkcu/hkcu.reg*; }
 row() {
   local name=$1; shift
+  [[ -z "${FAULT_ROWS:-}" || "$name" =~ $FAULT_ROWS ]] || return 0   # one part of the table, by hand
   if "$@"; then echo "ok   - $name"; else echo "FAIL - $name"; fail=1; fi
 }
 
@@ -103,7 +105,7 @@ display_gone() {
   Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
   xpid=$!
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-  DISPLAY=:$n "$player" >"$home/out.log" 2>"$home/err.log" &
+  DISPLAY=:$n "$player" >"$logs/out.log" 2>"$logs/err.log" &
   pid=$!
   for _ in $(seq 50); do [ "$(DISPLAY=:$n xdotool search --onlyvisible --name "$title" 2>/dev/null | wc -l)" -ge 1 ] && break; sleep 0.2; done
   [ "$(DISPLAY=:$n xdotool search --onlyvisible --name "$title" 2>/dev/null | wc -l)" -ge 1 ] || ok=1
@@ -113,6 +115,96 @@ display_gone() {
   [ $ended -eq 0 ] || { kill -KILL "$pid" 2>/dev/null; ok=1; }
   wait "$pid" 2>/dev/null
   hive_kept || ok=1
+  return $ok
+}
+
+dead_proxy() {
+  fresh proxy
+  printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
+    '[HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Internet Settings]' \
+    '"ProxyEnable"=dword:00000001' '"ProxyServer"="127.0.0.1:1"' '' \
+    '[HKEY_CURRENT_USER\Software\Velmoria]' '"Kept"="yes"' >"$home/hkcu/hkcu.reg"
+  export VELMORIA_LIST_SERVER=127.0.0.1:$port VELMORIA_SITE=127.0.0.1:$port
+  local ok=0
+  start_player || { echo "  no window within 10 s" >&2; ok=1; }
+  sleep 3                                    # the list is being fetched through the proxy
+  [ "$(windows)" -eq 1 ] || { echo "  the window went away" >&2; ok=1; }
+  end_player || ok=1
+  hive_kept || ok=1
+  grep -qs '"ProxyServer"="127.0.0.1:1"' "$home/hkcu/hkcu.reg" || { echo "  the proxy setting was lost" >&2; ok=1; }
+  return $ok
+}
+
+# A second start in each state of the first: it ends at once, and the first goes on.
+second_instance() {   # <state>
+  fresh "second-$1"; printf '%s' "$hive_text" >"$home/hkcu/hkcu.reg"
+  export VELMORIA_LIST_SERVER=127.0.0.1:1 VELMORIA_SITE=127.0.0.1:1
+  local ok=0 first second status
+  if [ "$1" = starting ]; then
+    "$player" >"$logs/out.log" 2>"$logs/err.log" & pid=$!
+  else
+    start_player || { echo "  no window within 10 s" >&2; return 1; }
+    first=$(xdotool search --onlyvisible --name "$title" | head -1)
+    case $1 in
+      hidden) xdotool windowfocus --sync "$first" 2>/dev/null; xdotool key --window "$first" Escape; sleep 1 ;;
+      dialog) xdotool mousemove --window "$first" 390 23 click 1; sleep 0.8; xdotool key Return; sleep 1.5 ;;
+    esac
+  fi
+  "$player" >"$logs/out2.log" 2>"$logs/err2.log" & second=$!
+  # Two starts at the same moment: whichever claims the instance first is the first.
+  if [ "$1" = starting ]; then
+    for _ in $(seq 50); do kill -0 "$second" 2>/dev/null && kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+    kill -0 "$second" 2>/dev/null && { first=$second; second=$pid; pid=$first; }
+  fi
+  status=timeout
+  for _ in $(seq 50); do kill -0 "$second" 2>/dev/null || { wait "$second"; status=$?; break; }; sleep 0.2; done
+  [ "$status" = 0 ] || { echo "  the second start ended with $status" >&2; kill -KILL "$second" 2>/dev/null; ok=1; }
+  kill -0 "$pid" 2>/dev/null || { echo "  the first one went away" >&2; ok=1; }
+  if [ "$1" = starting ]; then
+    for _ in $(seq 50); do [ "$(windows)" -ge 1 ] && break; sleep 0.2; done
+    [ "$(windows)" -eq 1 ] || { echo "  the first did not come up alone" >&2; ok=1; }
+  fi
+  end_player || ok=1
+  hive_kept || ok=1
+  return $ok
+}
+
+# Needs the right to mount (root): a small file system of its own for the user's folders.
+can_mount() { mkdir -p "$work/probe" && mount -t tmpfs -o size=64k tmpfs "$work/probe" 2>/dev/null && umount "$work/probe"; }
+user_folders_on_tmpfs() {   # <name> <size>
+  fresh "$1"
+  mount -t tmpfs -o "size=$2" tmpfs "$home" || return 1
+  mkdir -p "$home/runtime" "$home/hkcu"; chmod 700 "$home/runtime"
+  printf '%s' "$hive_text" >"$home/hkcu/hkcu.reg"
+}
+read_only_folders() {
+  can_mount || { echo "  (not run: mounting needs root)"; return 0; }
+  user_folders_on_tmpfs read-only 4m || return 1
+  mount -o remount,ro "$home"
+  # The program's own folder read-only too: a read-only view of it.
+  local prog=$work/read-only-program ok=0
+  mkdir -p "$prog"; mount --bind "$(dirname "$player")" "$prog" && mount -o remount,bind,ro "$prog"
+  export VELMORIA_LIST_SERVER=127.0.0.1:1 VELMORIA_SITE=127.0.0.1:1
+  local real=$player; player=$prog/$(basename "$real")
+  start_player || { echo "  no window within 10 s" >&2; ok=1; }
+  end_player || ok=1
+  player=$real
+  hive_kept || ok=1
+  umount "$prog"; umount "$home"
+  return $ok
+}
+disk_full() {
+  can_mount || { echo "  (not run: mounting needs root)"; return 0; }
+  user_folders_on_tmpfs disk-full 2m || return 1
+  dd if=/dev/zero of="$home/filler" bs=4k 2>/dev/null   # until the disk is full
+  export VELMORIA_LIST_SERVER=127.0.0.1:1 VELMORIA_SITE=127.0.0.1:1
+  local ok=0 before
+  before=$(cat "$home/hkcu/hkcu.reg")
+  start_player || { echo "  no window within 10 s" >&2; ok=1; }
+  sleep 2
+  end_player || ok=1
+  [ "$(cat "$home/hkcu/hkcu.reg")" = "$before" ] || { echo "  the hive changed on a full disk" >&2; ok=1; }
+  umount "$home"
   return $ok
 }
 
@@ -126,4 +218,11 @@ row "hive file edited by hand" hive_fault edited
 row "hive file empty" hive_fault empty
 row "hive file a directory" hive_fault directory
 row "X display going away" display_gone
+row "a proxy stored but dead" dead_proxy
+row "a second start while the first is starting" second_instance starting
+row "a second start while the window is shown" second_instance shown
+row "a second start while the window is minimised" second_instance hidden
+row "a second start while a dialog is open" second_instance dialog
+row "the user's and the program's folders read-only" read_only_folders
+row "the disk full" disk_full
 exit $fail
