@@ -5,6 +5,7 @@
 // caching would have left them.
 #include "platform/linux/net/DiskUrlCache.h"
 #include "common/Endpoints.h"
+#include "platform/doubles/PlatformDoubles.h"
 #include "platform/doubles/FakeFileSystem.h"
 #include "platform/doubles/FakeFileVersionReader.h"
 #include "platform/doubles/FakeFirewallPolicy.h"
@@ -37,15 +38,6 @@
 
 namespace {
 
-class NoMedia : public IMediaPlayerFactory {
-public:
-    IMediaPlayer* create(QWidget*) override { return nullptr; }
-    QString versionInfo() override { return QStringLiteral("0"); }
-};
-class NoBrowsers : public IWebBrowserFactory {
-public:
-    IWebBrowser* create(QWidget*) override { return nullptr; }
-};
 
 // Requests for a path that the list server has logged so far.
 int served(const QString& path)
@@ -68,7 +60,7 @@ int servedAfterWait(const QString& path, int atLeast)
     return n;
 }
 
-class TweakCacheTest : public ::testing::Test {
+class TweakCacheTest : public ::testing::Test, protected PlatformDoubles {
 protected:
     QTemporaryDir dir;
     QString folder = dir.path() + "/Temporary Internet Files/Downloads";
@@ -77,21 +69,10 @@ protected:
     DiskUrlCache urlCache{folder};
 
     FakeRegistry registry;
-    FakeSystemPaths paths;
-    FakeShell shell;
-    FakeFileVersionReader versions;
-    FakeSingleInstance instance;
-    FakeMessageBox box;
-    FakeResources resources;
     NoMedia media;
     NoBrowsers browsers;
-    FakeFirewallPolicy firewall;
     FakeFileSystem files;
-    FakeUrlHistory history;
-    FakeTrayIcon tray;
-    FakeNetworkProxy proxy;
-    PlayerPlatform platform{registry, paths, shell, versions, instance, box, resources, media, browsers, urlCache,
-                            firewall, files, history, tray, proxy};
+    PlayerPlatform platform = with(registry, media, browsers, urlCache, files);
 
     QNetworkDiskCache* cache = new QNetworkDiskCache(&net);
 

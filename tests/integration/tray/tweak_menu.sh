@@ -4,9 +4,7 @@
 # outside its folder is touched, and the window still answers afterwards.
 set -u
 player=$1 home=$2
-fail=0
-check() { if eval "$2"; then echo "ok   - $1"; else echo "FAIL - $1"; fail=1; fi; }
-wait_for() { for _ in $(seq 50); do eval "$1" && return 0; sleep 0.2; done; return 1; }
+. "$(dirname "$0")/session.sh"
 
 rm -rf "$home"; mkdir -p "$home/runtime"; chmod 700 "$home/runtime"
 export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
@@ -46,12 +44,7 @@ click_last_row() {
   xdotool click 1
 }
 
-"$player" >"$home/out.log" 2>"$home/err.log" &
-pid=$!
-wait_for '[ -n "$(xdotool search --onlyvisible --name "$title" 2>/dev/null)" ]'
-wid=$(xdotool search --onlyvisible --name "$title" | head -1)
-check "the window appears" '[ -n "$wid" ]'
-sleep 2
+start_player_window
 
 # Tools, then its last row (Extra Tweaks), then the submenu's last row (Tweak It All).
 xdotool mousemove --window "$wid" 575 23 click 1

@@ -4,9 +4,7 @@
 # handed to an opener stand-in on PATH, the keys, and a stop request.
 set -u
 player=$1 home=$2 sponsor_site=$3
-fail=0
-check() { if eval "$2"; then echo "ok   - $1"; else echo "FAIL - $1"; fail=1; fi; }
-wait_for() { for _ in $(seq 50); do eval "$1" && return 0; sleep 0.2; done; return 1; }
+. "$(dirname "$0")/session.sh"
 
 rm -rf "$home"; mkdir -p "$home/runtime" "$home/bin"; chmod 700 "$home/runtime"
 export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
@@ -43,12 +41,7 @@ caption() { pixels "$1" 60 15 "${caption_left[$2]}" 15; }
 trayer --edge top --align right --widthtype pixel --width 120 --heighttype pixel --height 32 >/dev/null 2>&1 &
 tray=$!
 sleep 1
-"$player" >"$home/out.log" 2>"$home/err.log" &
-pid=$!
-wait_for '[ "$(main_shown)" -eq 1 ]'
-wid=$(xdotool search --onlyvisible --name "$title" | head -1)
-check "the window appears" '[ -n "$wid" ]'
-sleep 2
+start_player_window
 
 grey_before=$(caption grey 1)
 black_before=$(caption black 1)

@@ -2,6 +2,7 @@
 // update file the loopback list server publishes.
 #include "player/core/AppGlobals.h"
 #include "platform/linux/net/DiskUrlCache.h"
+#include "platform/doubles/PlatformDoubles.h"
 #include "platform/doubles/FakeFileSystem.h"
 #include "platform/doubles/FakeFileVersionReader.h"
 #include "platform/doubles/FakeFirewallPolicy.h"
@@ -40,15 +41,6 @@ const QString kWorldState = QString::fromUtf8(qgetenv("VELMORIA_TEST_WORLD_STATE
 const QString kListServerScript = QString::fromUtf8(qgetenv("VELMORIA_TEST_LISTSERVER"));
 const QString kNotice = QStringLiteral("New version of Velmoria is now available for download.\r\nClick here to download version ");
 
-class NoMedia : public IMediaPlayerFactory {
-public:
-    IMediaPlayer* create(QWidget*) override { return nullptr; }
-    QString versionInfo() override { return QStringLiteral("0"); }
-};
-class NoBrowsers : public IWebBrowserFactory {
-public:
-    IWebBrowser* create(QWidget*) override { return nullptr; }
-};
 
 bool waitUntil(const std::function<bool()>& done, int ms)
 {
@@ -89,7 +81,7 @@ protected:
     }
 };
 
-class UpdateCheck : public ::testing::Test {
+class UpdateCheck : public ::testing::Test, protected PlatformDoubles {
 protected:
     UpdateCheck() { paths.exePath = folder.path() + QStringLiteral("/velmoria"); }
     ~UpdateCheck() override { publish(QStringLiteral("1.7.2")); }   // the world's own file again
@@ -106,22 +98,11 @@ protected:
     QTemporaryDir folder;
     QTemporaryDir cacheFolder;
     FakeRegistry registry;
-    FakeSystemPaths paths;
-    FakeShell shell;
-    FakeFileVersionReader versions;
-    FakeSingleInstance instance;
-    FakeMessageBox box;
-    FakeResources resources;
     NoMedia media;
     NoBrowsers browsers;
     DiskUrlCache urlCache{cacheFolder.path(), 3000};
-    FakeFirewallPolicy firewall;
     FakeFileSystem files;
-    FakeUrlHistory history;
-    FakeTrayIcon tray;
-    FakeNetworkProxy proxy;
-    PlayerPlatform platform{registry, paths, shell, versions, instance, box, resources, media, browsers, urlCache, firewall,
-                            files, history, tray, proxy};
+    PlayerPlatform platform = with(registry, media, browsers, urlCache, files);
     AppGlobals globals;
     WrapLabel lblDown;
 };

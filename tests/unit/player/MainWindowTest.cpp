@@ -53,6 +53,17 @@ protected:
                       type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::NoButton : button, {});
         QApplication::sendEvent(w, &e);
     }
+    // The one address handed to the desktop's opener, with its show mode; nullptr: none.
+    void expectOpened(const char* address, int showMode)
+    {
+        if (!address) {
+            EXPECT_TRUE(shell.calls.isEmpty());
+            return;
+        }
+        ASSERT_EQ(shell.calls.size(), 1);
+        EXPECT_EQ(shell.calls[0].target, QString::fromLatin1(address));
+        EXPECT_EQ(shell.calls[0].showMode, showMode);
+    }
 };
 
 TEST_F(MainWindowTest, CaptionsCarryTheirAccessLetters)
@@ -143,13 +154,7 @@ TEST_P(HelpLinks, OpenTheirPageMaximisedAndMinimiseAsTheTableSays)
     qputenv("VELMORIA_SITE_ALT", "www.site.example");
     const HelpCase& c = GetParam();
     window.mnuHelp[static_cast<std::size_t>(c.index)]->trigger();
-    if (c.address) {
-        ASSERT_EQ(shell.calls.size(), 1);
-        EXPECT_EQ(shell.calls[0].target, QString::fromLatin1(c.address));
-        EXPECT_EQ(shell.calls[0].showMode, 3);
-    } else {
-        EXPECT_TRUE(shell.calls.isEmpty());
-    }
+    expectOpened(c.address, 3);
     EXPECT_EQ(window.isHidden(), c.minimises);
     EXPECT_EQ(tray.shown, c.minimises);
     qunsetenv("VELMORIA_LIST_SERVER");
@@ -308,13 +313,7 @@ TEST_F(MainWindowTest, WhatTheSponsorPageOpensGoesToTheDesktopsBrowser)
         if (c.newWindow) sponsor.fireNewWindow3(QString::fromLatin1(c.url));
         else cancelled = sponsor.fireBeforeNavigate2(QString::fromLatin1(c.url));
         EXPECT_EQ(cancelled, c.cancelled);
-        if (c.opened) {
-            ASSERT_EQ(shell.calls.size(), 1);
-            EXPECT_EQ(shell.calls[0].target, QString::fromLatin1(c.opened));
-            EXPECT_EQ(shell.calls[0].showMode, 1);
-        } else {
-            EXPECT_TRUE(shell.calls.isEmpty());
-        }
+        expectOpened(c.opened, 1);
     }
     EXPECT_TRUE(window.isVisible());
 }

@@ -2,6 +2,7 @@
 // The main window with every platform service a double: what the modules do can be
 // read off the doubles' records.
 #include "player/core/AppGlobals.h"
+#include "platform/doubles/PlatformDoubles.h"
 #include "platform/doubles/FakeFileVersionReader.h"
 #include "platform/doubles/FakeFirewallPolicy.h"
 #include "platform/doubles/FakeMediaPlayer.h"
@@ -74,25 +75,14 @@ public:
     }
 };
 
-class PlayerFixture : public ::testing::Test {
+class PlayerFixture : public ::testing::Test, protected PlatformDoubles {
 protected:
     LoggingRegistry registry;
-    FakeSystemPaths paths;
-    FakeShell shell;
-    FakeFileVersionReader versions;
-    FakeSingleInstance instance;
-    FakeMessageBox box;
-    FakeResources resources;
     FakeMediaPlayerFactory media;
     FakeWebBrowserFactory browsers;
     LoggingUrlCache urlCache;
-    FakeFirewallPolicy firewall;
     FakeFileSystem files;
-    FakeUrlHistory history;
-    FakeTrayIcon tray;
-    FakeNetworkProxy proxy;
-    PlayerPlatform platform{registry, paths, shell, versions, instance, box, resources, media, browsers, urlCache, firewall,
-                            files, history, tray, proxy};
+    PlayerPlatform platform = with(registry, media, browsers, urlCache, files);
     AppGlobals globals;
 };
 

@@ -1,6 +1,7 @@
 // Every tweak on a prepared fixture: a registry store and folders in a temporary place,
 // with the real store and the real file operations. One table: what each tweak changes,
 // what it leaves, and how it fails.
+#include "platform/doubles/PlatformDoubles.h"
 #include "platform/doubles/FakeFileVersionReader.h"
 #include "platform/doubles/FakeMessageBox.h"
 #include "platform/doubles/FakeNetworkProxy.h"
@@ -29,38 +30,17 @@
 
 namespace {
 
-class NoMedia : public IMediaPlayerFactory {
-public:
-    IMediaPlayer* create(QWidget*) override { return nullptr; }
-    QString versionInfo() override { return QStringLiteral("0"); }
-};
-class NoBrowsers : public IWebBrowserFactory {
-public:
-    IWebBrowser* create(QWidget*) override { return nullptr; }
-};
-
 // A machine in a temporary folder: the two hives, the user's special folders, a
 // temporary folder, and a place "outside" that no tweak may touch.
-struct World {
+struct World : PlatformDoubles {
     QTemporaryDir dir;
     QString root = dir.path();
     HiveRegistry registry{root + "/hkcu/hkcu.reg", root + "/hklm/hklm.reg"};
-    FakeSystemPaths paths;
-    FakeShell shell;
-    FakeFileVersionReader versions;
-    FakeSingleInstance instance;
-    FakeMessageBox box;
-    FakeResources resources;
     NoMedia media;
     NoBrowsers browsers;
     FakeUrlCache urlCache;
-    FakeFirewallPolicy firewall;
     LinuxFileSystem files;
-    FakeUrlHistory history;
-    FakeTrayIcon tray;
-    FakeNetworkProxy proxy;
-    PlayerPlatform platform{registry, paths, shell, versions, instance, box, resources, media, browsers, urlCache,
-                            firewall, files, history, tray, proxy};
+    PlayerPlatform platform = with(registry, media, browsers, urlCache, files);
 
     QString cookies = root + "/cookies/";
     QString tif = root + "/tif/";
