@@ -58,4 +58,6 @@ LinuxPlatform::LinuxPlatform() : m_services(std::make_unique<Services>())
 
 LinuxPlatform::~LinuxPlatform() = default;
 
+void LinuxPlatform::preloadMedia() { m_services->media.preload(); }
+
 PlayerPlatform& LinuxPlatform::platform() { return *m_platform; }

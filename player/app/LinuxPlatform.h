@@ -8,6 +8,8 @@ public:
     LinuxPlatform();
     ~LinuxPlatform();
     PlayerPlatform& platform();
+    // Starts loading the media component in the background (see MediaPlayerLoader).
+    void preloadMedia();
 
 private:
     struct Services;

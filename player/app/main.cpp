@@ -50,6 +50,8 @@ int main(int argc, char** argv)
     AppGlobals globals;
     StartUp startUp(services.platform(), globals);
     if (const auto status = startUp.Admit(argumentText)) return *status;
+    // This is the one instance: the component links while the window system comes up.
+    services.preloadMedia();
 
     if (sandboxRefusedForRoot()) {
         std::fputs("velmoria: the web engine cannot run its sandbox as root; run as a normal user, "
@@ -61,7 +63,8 @@ int main(int argc, char** argv)
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     // The engine's own diagnostics (GPU fallbacks and the like) are not for the user's
     // terminal; a user who sets the engine's flags keeps them as set.
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3 --renderer-process-limit=1");
     ShaderCacheGuard::apply();
     WebEngineBrowser::registerSchemes();
     app.emplace(argc, argv);

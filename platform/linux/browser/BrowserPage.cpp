@@ -1,4 +1,5 @@
 #include "platform/linux/browser/BrowserPage.h"
+#include <QColor>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
@@ -23,6 +24,8 @@ const char* const mouseOverSource = R"JS(
 BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent)
 {
+    // Until a page has painted, what lies behind the browser shows, not a white area.
+    setBackgroundColor(QColor(Qt::transparent));
     installMouseOverScript();
 }
 

@@ -14,13 +14,36 @@ MediaPlayerLoader::MediaPlayerLoader(const QString& componentsFolder, IRegistry*
 {
 }
 
-MediaPlayerLoader::~MediaPlayerLoader() = default;
+MediaPlayerLoader::~MediaPlayerLoader()
+{
+    if (m_pending.valid())
+        m_pending.wait();
+}
+
+void MediaPlayerLoader::preload()
+{
+    if (m_tried || m_pending.valid())
+        return;
+    m_tried = true;
+    try {
+        m_pending = std::async(std::launch::async, [this] { return loadNow(); });
+    } catch (...) {
+        m_tried = false;   // no thread to be had: the first use loads it
+    }
+}
 
 bool MediaPlayerLoader::load()
 {
+    if (m_pending.valid())
+        return m_pending.get();
     if (m_tried)
         return m_handle != nullptr;
     m_tried = true;
+    return loadNow();
+}
+
+bool MediaPlayerLoader::loadNow()
+{
     try {
         if (!QFileInfo(m_path).isFile())
             return false;

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <future>
+
 class IRegistry;
 
 // Loads the media player component "mediaplayer.so" from the components folder at run
@@ -14,6 +16,10 @@ public:
     explicit MediaPlayerLoader(const QString& componentsFolder, IRegistry* registry = nullptr);
     ~MediaPlayerLoader() override;   // the library stays loaded: its objects may outlive us
 
+    // Starts linking the component (and libmpv with its many libraries, a good part of
+    // start-up) on a thread of its own, while the program goes on; the first use waits.
+    void preload();
+
     IMediaPlayer* create(QWidget* parent) override;
     bool isLoaded();
     QString versionInfo() override;
@@ -21,6 +27,7 @@ public:
 
 private:
     bool load();
+    bool loadNow();
 
     IRegistry* m_registry;
     QString m_path;
@@ -28,4 +35,5 @@ private:
     void* m_handle = nullptr;
     void* m_create = nullptr;
     void* m_version = nullptr;
+    std::future<bool> m_pending;
 };

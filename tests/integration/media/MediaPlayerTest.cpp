@@ -328,6 +328,34 @@ TEST_F(MediaPlayerTest, PicturesAroundTheStreamPlayUnderTheirTitles)
 
 // A stream that answers and then sends nothing: the connecting picture stays shown
 // while it buffers, and the stopped picture follows once it gives up.
+// A "stream" that is a web page (a captive portal, a moved station): a permanent error,
+// so it ends stopped at once instead of reconnecting to it for minutes.
+TEST_F(MediaPlayerTest, AWebPageInsteadOfAStreamEndsStoppedWithoutReconnecting)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int requests = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = server.nextPendingConnection()) {
+            ++requests;
+            QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+                s->readAll();
+                s->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n"
+                         "<!DOCTYPE html><html><head><title>Sign in</title></head><body><p>Please sign in to use this network.</p></body></html>");
+                s->disconnectFromHost();
+            });
+            QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        }
+    });
+    ASSERT_TRUE(player->setURL(QStringLiteral("http://127.0.0.1:%1/streams/radio.mp3").arg(server.serverPort())));
+    ASSERT_TRUE(waitFor([&] { return player->playState() == 1; }, 10000)) << player->playState();
+    EXPECT_FALSE(sink.states.contains(3));
+    const int asked = requests;
+    QTest::qWait(1500);
+    EXPECT_EQ(player->playState(), 1);
+    EXPECT_EQ(requests, asked) << "it went on asking the page for a stream";
+}
+
 TEST_F(MediaPlayerTest, TheConnectingPictureStaysWhileTheNextEntryBuffers)
 {
     QTcpServer silent;
@@ -473,13 +501,17 @@ TEST_F(MediaPlayerTest, SettingsKeepTheirRanges)
 
 TEST(MediaPlayerLoaderTest, ReportsTheGenerationOfTheComponent)
 {
-    MediaPlayerLoader loader(componentsFolder());
-    ASSERT_TRUE(loader.isLoaded());
-    EXPECT_TRUE(loader.versionInfo().startsWith("12.0.")) << loader.versionInfo().toStdString();
-    QWidget parent;
-    std::unique_ptr<IMediaPlayer> player(loader.create(&parent));
-    ASSERT_NE(player, nullptr);
-    EXPECT_EQ(player->versionInfo(), loader.versionInfo());
+    for (const bool preloaded : {false, true}) {
+        SCOPED_TRACE(preloaded ? "loaded in the background first" : "loaded on first use");
+        MediaPlayerLoader loader(componentsFolder());
+        if (preloaded) loader.preload();
+        ASSERT_TRUE(loader.isLoaded());
+        EXPECT_TRUE(loader.versionInfo().startsWith("12.0.")) << loader.versionInfo().toStdString();
+        QWidget parent;
+        std::unique_ptr<IMediaPlayer> player(loader.create(&parent));
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->versionInfo(), loader.versionInfo());
+    }
 }
 
 TEST(MediaPlayerLoaderTest, MissingComponentGivesNoControl)
@@ -492,6 +524,7 @@ TEST(MediaPlayerLoaderTest, MissingComponentGivesNoControl)
     junk.close();
     for (const QString& folder : {empty.path() + "/missing", empty.path(), broken.path()}) {
         MediaPlayerLoader loader(folder);
+        if (folder == broken.path()) loader.preload();   // a failure in the background is the same failure
         QWidget parent;
         EXPECT_EQ(loader.create(&parent), nullptr) << folder.toStdString();
         EXPECT_EQ(loader.versionInfo(), "0");
