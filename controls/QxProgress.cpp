@@ -1,5 +1,7 @@
 #include "controls/QxProgress.h"
 
+#include <tuple>
+
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -72,33 +74,36 @@ bool QxProgress::CheckRange(const QString& name, std::int32_t& newValue)
 void QxProgress::setMin(std::int32_t vNewValue)
 {
     if (!CheckRange(QStringLiteral("Min"), vNewValue)) return;
+    const auto before = std::tuple(m_min, m_max, m_value);
     m_min = vNewValue;
     emit propertyChanged(QStringLiteral("Min"));
     if (m_value < m_min) {
         m_value = m_min;
         emit propertyChanged(QStringLiteral("Value"));
     }
-    Relayout();
+    relayoutIfChanged(before);
 }
 
 void QxProgress::setMax(std::int32_t vNewValue)
 {
     if (!CheckRange(QStringLiteral("Max"), vNewValue)) return;
+    const auto before = std::tuple(m_min, m_max, m_value);
     m_max = vNewValue;
     emit propertyChanged(QStringLiteral("Max"));
     if (m_value > m_max) {
         m_value = m_max;
         emit propertyChanged(QStringLiteral("Value"));
     }
-    Relayout();
+    relayoutIfChanged(before);
 }
 
 void QxProgress::setValue(std::int32_t vNewValue)
 {
     CheckRange(QStringLiteral("Value"), vNewValue);
+    const auto before = std::tuple(m_min, m_max, m_value);
     m_value = vNewValue;
     emit propertyChanged(QStringLiteral("Value"));
-    Relayout();
+    relayoutIfChanged(before);
     if (m_value != m_announcedValue) {
         m_announcedValue = m_value;
         QAccessibleValueChangeEvent changed(this, m_value);
@@ -229,6 +234,17 @@ double QxProgress::headWidthForDrawing() const
 {
     // A negative head (accepted without ErrorsOn) draws no head and widens nothing.
     return m_headWidth > 0 ? double(m_headWidth) : 0.0;
+}
+
+// The host sets Min, Max and Value twenty times a second, mostly to what they already
+// are: the bar is drawn again only when one of them changed, and Change comes either way.
+void QxProgress::relayoutIfChanged(const std::tuple<std::int32_t, std::int32_t, std::int32_t>& before)
+{
+    if (before == std::tuple(m_min, m_max, m_value)) {
+        emit Change();
+        return;
+    }
+    Relayout();
 }
 
 void QxProgress::Relayout()

@@ -1,4 +1,5 @@
 #pragma once
+#include <tuple>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
@@ -72,6 +73,7 @@ protected:
 private:
     bool CheckRange(const QString& name, std::int32_t& newValue);
     void warn(const QString& text);
+    void relayoutIfChanged(const std::tuple<std::int32_t, std::int32_t, std::int32_t>& before);
     void Relayout();
     void BuildCanvas();
     void DrawBar();
