@@ -78,6 +78,14 @@ protected:
         player->setAutoStart(true);
         window->show();
     }
+    // The world's radio, playing in a new control.
+    void playRadio(PrivateWorld& world)
+    {
+        ASSERT_TRUE(world.start());
+        open();
+        ASSERT_TRUE(player->setURL(world.radio()));
+        ASSERT_TRUE(waitFor([&] { return player->playState() == 3; }, 20000)) << player->status().toStdString();
+    }
     void TearDown() override
     {
         player.reset();
@@ -92,10 +100,8 @@ protected:
 TEST_F(MediaFaultTest, ALiveStreamWhoseServerRestartsPlaysOnBySelf)
 {
     PrivateWorld world;
-    ASSERT_TRUE(world.start());
-    open();
-    ASSERT_TRUE(player->setURL(world.radio()));
-    ASSERT_TRUE(waitFor([&] { return player->playState() == 3; }, 20000)) << player->status().toStdString();
+    playRadio(world);
+    if (HasFatalFailure()) return;
 
     // The server goes: the control says it reconnects, never that it stopped.
     ASSERT_TRUE(world.stop());
@@ -126,13 +132,32 @@ TEST_F(MediaFaultTest, ALiveStreamWhoseServerRestartsPlaysOnBySelf)
     EXPECT_TRUE(holdsFor([&] { return player->playState() == 1; }, 5000)) << player->status().toStdString();
 }
 
+// The server gone for good: two minutes of tries, saying so all along, and only then the
+// stopped state that brings the logo back.
+TEST_F(MediaFaultTest, AServerGoneForGoodStopsOnlyAfterTwoMinutesOfTries)
+{
+    PrivateWorld world;
+    playRadio(world);
+    if (HasFatalFailure()) return;
+    QElapsedTimer gone;
+    gone.start();
+    ASSERT_TRUE(world.stop());
+    ASSERT_TRUE(waitFor([&] { return player->playState() == 6; }, 15000)) << player->playState();
+    EXPECT_TRUE(holdsFor([&] { return player->playState() == 6 && player->status() == "Reconnecting..."; },
+                         static_cast<int>(115000 - gone.elapsed())))
+        << player->playState() << " " << player->status().toStdString();
+    EXPECT_FALSE(sink.states.contains(1));
+    ASSERT_TRUE(waitFor([&] { return player->playState() == 1; }, 40000)) << player->status().toStdString();
+    std::printf("gone for good: stopped %.1f s after the server went\n", gone.elapsed() / 1000.0);
+    EXPECT_GE(gone.elapsed(), 115000);
+    EXPECT_NE(player->status(), "Reconnecting...");
+}
+
 TEST_F(MediaFaultTest, ANewAddressEndsTheReconnecting)
 {
     PrivateWorld world;
-    ASSERT_TRUE(world.start());
-    open();
-    ASSERT_TRUE(player->setURL(world.radio()));
-    ASSERT_TRUE(waitFor([&] { return player->playState() == 3; }, 20000)) << player->status().toStdString();
+    playRadio(world);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(world.stop());
     ASSERT_TRUE(waitFor([&] { return player->status() == "Reconnecting..."; }, 15000));
     // A server that refuses for good at once: the new address fails as any would.

@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <optional>
 
+#include <sys/mount.h>
+
 namespace {
 
 // Keeps what the playlist file held at the moment the player was handed it.
@@ -283,6 +285,31 @@ TEST(UrlHistoryWrite, ReplacesTheFileWhole)
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Velmoria.his"});
     EXPECT_FALSE(UrlHistory::Write(dir.path() + QStringLiteral("/no/such/Velmoria.his"), {QStringLiteral("x")}));
+}
+
+TEST(UrlHistoryWrite, AFullDiskKeepsTheOldHistory)
+{
+    QTemporaryDir dir;
+    const QByteArray small = QFile::encodeName(dir.path() + QStringLiteral("/small"));
+    QDir().mkpath(QString::fromLocal8Bit(small));
+    if (::mount("tmpfs", small.constData(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "mounting needs root";
+    const QString path = QString::fromLocal8Bit(small) + QStringLiteral("/Velmoria.his");
+    writeFile(path, "old\r\nolder\r\n");
+    {
+        // Every last byte: smaller and smaller writes until none goes in.
+        QFile filler(QString::fromLocal8Bit(small) + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        for (const int size : {65536, 4096, 512, 1}) {
+            const QByteArray block(size, 'x');
+            while (filler.write(block) == size) {}
+        }
+    }
+    QStringList many;
+    for (int i = 0; i < 2000; ++i) many << QStringLiteral("http://stream%1.example/live").arg(i);
+    EXPECT_FALSE(UrlHistory::Write(path, many));
+    EXPECT_EQ(readAll(path), QByteArray("old\r\nolder\r\n"));
+    EXPECT_EQ(QDir(QString::fromLocal8Bit(small)).entryList(QDir::Files), (QStringList{"filler", "Velmoria.his"}));
+    ::umount(small.constData());
 }
 
 TEST(RemoveDuplicatesList, KeepsTheFirstOfEachIgnoringCase)
