@@ -58,7 +58,8 @@ bool Write(const QString& path, const QStringList& entries)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(data) != data.size()) {
+    // Pushed out before the commit, which would take a refused last write for a whole file.
+    if (file.write(data) != data.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }

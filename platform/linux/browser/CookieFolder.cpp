@@ -133,5 +133,7 @@ void CookieFolder::writeSite(const QString& site)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return;
     for (const QNetworkCookie& cookie : cookies) file.write(cookie.toRawForm(QNetworkCookie::Full) + "\r\n");
-    file.commit();
+    // A refused last write would otherwise be committed as the whole file.
+    if (file.flush()) file.commit();
+    else file.cancelWriting();
 }

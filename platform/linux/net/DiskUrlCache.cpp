@@ -58,8 +58,13 @@ void DiskUrlCache::downloadToFile(const QString& address, const QString& path, s
         reply->deleteLater();
         bool ok = reply->error() == QNetworkReply::NoError;
         if (ok) {
+            // A write the disk refused must not be committed as a whole (empty) file: the
+            // bytes are pushed out before the commit, which here takes a failed last write
+            // for a finished file.
+            const QByteArray body = reply->readAll();
             QSaveFile file(path);
-            ok = file.open(QIODevice::WriteOnly) && file.write(reply->readAll()) >= 0 && file.commit();
+            ok = file.open(QIODevice::WriteOnly) && file.write(body) == body.size() && file.flush();
+            ok = ok ? file.commit() : (file.cancelWriting(), false);
         }
         if (done) done(ok);
     });

@@ -22,6 +22,7 @@
 #include "player/update/modUPDATE.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -34,6 +35,8 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+
+#include <sys/mount.h>
 
 namespace {
 
@@ -157,6 +160,32 @@ TEST_F(UpdateCheck, FourBytesAreLeftAloneAndFiveAreRead)
     ASSERT_TRUE(check());
     EXPECT_EQ(lblDown.text(), kNotice + QStringLiteral("1.9"));
     EXPECT_FALSE(QFile::exists(local()));
+}
+
+// The download cannot be written: as if the server could not be reached, and no piece of
+// the file stays behind.
+TEST_F(UpdateCheck, AFullDiskShowsNoNoticeAndLeavesNoPartialFile)
+{
+    const QByteArray mountPoint = QFile::encodeName(folder.path());
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "mounting needs root";
+    {
+        // Every last byte: smaller and smaller writes until none goes in.
+        QFile filler(folder.path() + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        for (const int size : {65536, 4096, 512, 1}) {
+            const QByteArray block(size, 'x');
+            while (filler.write(block) == size) {}
+        }
+    }
+    publish(QStringLiteral("1.7.3"));
+    lblDown.setText(kNotice + QStringLiteral("1.7.3"));
+    lblDown.setVisible(true);
+    const bool ended = check();
+    const QStringList left = QDir(folder.path()).entryList(QDir::Files);
+    ::umount(mountPoint.constData());
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(lblDown.isVisibleTo(nullptr));
+    EXPECT_EQ(left, QStringList{"filler"});
 }
 
 TEST_F(UpdateCheck, AListServerThatIsDownHidesTheNotice)

@@ -307,6 +307,7 @@ TEST(UrlHistoryWrite, AFullDiskKeepsTheOldHistory)
     QStringList many;
     for (int i = 0; i < 2000; ++i) many << QStringLiteral("http://stream%1.example/live").arg(i);
     EXPECT_FALSE(UrlHistory::Write(path, many));
+    EXPECT_FALSE(UrlHistory::Write(path, {QStringLiteral("short")}));   // one small write too
     EXPECT_EQ(readAll(path), QByteArray("old\r\nolder\r\n"));
     EXPECT_EQ(QDir(QString::fromLocal8Bit(small)).entryList(QDir::Files), (QStringList{"filler", "Velmoria.his"}));
     ::umount(small.constData());
