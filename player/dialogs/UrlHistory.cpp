@@ -1,12 +1,13 @@
 #include "player/dialogs/UrlHistory.h"
 
+#include "common/WholeFile.h"
+
 #include "player/dialogs/ComboList.h"
 #include "common/FieldReader.h"
 #include "player/helpers/modPATH.h"
 
 #include <QComboBox>
 #include <QFile>
-#include <QSaveFile>
 
 namespace UrlHistory {
 
@@ -53,17 +54,7 @@ bool Write(const QString& path, const QStringList& entries)
         if (ReadsBackWhole(entry))
             data += entry.toUtf8() + "\r\n";
     }
-    // Written beside the old file and renamed over it: a crash or a full disk leaves
-    // the old history, never half a new one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // Pushed out before the commit, which would take a refused last write for a whole file.
-    if (file.write(data) != data.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteWholeFile(path, data);
 }
 
 void HistoryLoad(QComboBox& combo, const QString& path)

@@ -1,8 +1,9 @@
 #include "platform/linux/browser/CookieFolder.h"
+
+#include "common/WholeFile.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QUrl>
 #include <QWebEngineCookieStore>
 
@@ -130,10 +131,7 @@ void CookieFolder::writeSite(const QString& site)
         QFile::remove(path);
         return;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    for (const QNetworkCookie& cookie : cookies) file.write(cookie.toRawForm(QNetworkCookie::Full) + "\r\n");
-    // A refused last write would otherwise be committed as the whole file.
-    if (file.flush()) file.commit();
-    else file.cancelWriting();
+    QByteArray text;
+    for (const QNetworkCookie& cookie : cookies) text += cookie.toRawForm(QNetworkCookie::Full) + "\r\n";
+    WriteWholeFile(path, text);
 }

@@ -1,11 +1,12 @@
 #include "platform/linux/net/DiskUrlCache.h"
 
+#include "common/WholeFile.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 
@@ -57,15 +58,7 @@ void DiskUrlCache::downloadToFile(const QString& address, const QString& path, s
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, path, done] {
         reply->deleteLater();
         bool ok = reply->error() == QNetworkReply::NoError;
-        if (ok) {
-            // A write the disk refused must not be committed as a whole (empty) file: the
-            // bytes are pushed out before the commit, which here takes a failed last write
-            // for a finished file.
-            const QByteArray body = reply->readAll();
-            QSaveFile file(path);
-            ok = file.open(QIODevice::WriteOnly) && file.write(body) == body.size() && file.flush();
-            ok = ok ? file.commit() : (file.cancelWriting(), false);
-        }
+        if (ok) ok = WriteWholeFile(path, reply->readAll());
         if (done) done(ok);
     });
 }

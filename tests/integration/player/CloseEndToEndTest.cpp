@@ -24,26 +24,8 @@ namespace {
 const QString kWorld = QString::fromUtf8(qgetenv("VELMORIA_LIST_SERVER"));
 const QString kMount = QStringLiteral("/streams/radio1.mp3");
 
-// Listeners of the mount as the server counts them, asked without an event loop: the
-// closing sequence is running when this is called.
-int listenersNow()
-{
-    const int colon = static_cast<int>(kWorld.lastIndexOf(u':'));
-    QTcpSocket socket;
-    socket.connectToHost(kWorld.left(colon), kWorld.mid(colon + 1).toUShort());
-    if (!socket.waitForConnected(3000)) return -1;
-    socket.write("GET /status-json.xsl HTTP/1.0\r\nHost: " + kWorld.toUtf8() + "\r\n\r\n");
-    QByteArray reply;
-    while (socket.waitForReadyRead(3000)) reply += socket.readAll();
-    reply += socket.readAll();
-    const QJsonValue sources = QJsonDocument::fromJson(reply.mid(reply.indexOf("\r\n\r\n") + 4))
-                                   .object().value(QStringLiteral("icestats")).toObject().value(QStringLiteral("source"));
-    const QJsonArray list = sources.isArray() ? sources.toArray() : QJsonArray{sources};
-    for (const QJsonValue& s : list)
-        if (s.toObject().value(QStringLiteral("listenurl")).toString().endsWith(kMount))
-            return s.toObject().value(QStringLiteral("listeners")).toInt();
-    return -1;
-}
+// Asked while the closing sequence runs, so without an event loop.
+int listenersNow() { return PlayerDriver::listeners(kWorld, kMount); }
 
 // This process's open connections to the server, by their local address: the server
 // counts a listener gone only when it next writes, so the client's side is what shows

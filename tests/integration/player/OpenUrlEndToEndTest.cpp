@@ -32,20 +32,7 @@ QByteArray accessLog()
     return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
 }
 
-int listeners(const QString& mount)
-{
-    QNetworkAccessManager net;
-    net.setProxy(QNetworkProxy::NoProxy);
-    QNetworkReply* reply = net.get(QNetworkRequest(QUrl(QStringLiteral("http://") + kWorld + QStringLiteral("/status-json.xsl"))));
-    waitUntil([&] { return reply->isFinished(); }, 5000);
-    const QJsonValue sources = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("icestats")).toObject().value(QStringLiteral("source"));
-    reply->deleteLater();
-    const QJsonArray list = sources.isArray() ? sources.toArray() : QJsonArray{sources};
-    for (const QJsonValue& s : list)
-        if (s.toObject().value(QStringLiteral("listenurl")).toString().endsWith(mount))
-            return s.toObject().value(QStringLiteral("listeners")).toInt();
-    return 0;
-}
+int listeners(const QString& mount) { return PlayerDriver::listeners(kWorld, mount); }
 
 class OpenUrlEndToEnd : public ::testing::Test {
 protected:

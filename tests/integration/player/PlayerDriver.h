@@ -14,6 +14,9 @@
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkProxy>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -44,6 +47,28 @@ struct PlayerDriver {
     explicit PlayerDriver(Adapt adaptPlatform) : adapt(std::move(adaptPlatform)) {}
 
     Adapt adapt;
+    // Listeners of a mount as the server counts them; -1 when that cannot be read. Asked
+    // without an event loop, so it also answers while the player is closing.
+    static int listeners(const QString& world, const QString& mount)
+    {
+        const qsizetype colon = world.lastIndexOf(u':');
+        QTcpSocket socket;
+        socket.setProxy(QNetworkProxy::NoProxy);
+        socket.connectToHost(world.left(colon), world.mid(colon + 1).toUShort());
+        if (!socket.waitForConnected(3000)) return -1;
+        socket.write("GET /status-json.xsl HTTP/1.0\r\nHost: " + world.toUtf8() + "\r\n\r\n");
+        QByteArray reply;
+        while (socket.waitForReadyRead(3000)) reply += socket.readAll();
+        reply += socket.readAll();
+        const QJsonValue sources = QJsonDocument::fromJson(reply.mid(reply.indexOf("\r\n\r\n") + 4))
+                                       .object().value(QStringLiteral("icestats")).toObject().value(QStringLiteral("source"));
+        const QJsonArray list = sources.isArray() ? sources.toArray() : QJsonArray{sources};
+        for (const QJsonValue& s : list)
+            if (s.toObject().value(QStringLiteral("listenurl")).toString().endsWith(mount))
+                return s.toObject().value(QStringLiteral("listeners")).toInt();
+        return -1;
+    }
+
     // As the program does before its first window.
     bool accessible = (ControlAccessibility::install(), true);
     LinuxPlatform services;

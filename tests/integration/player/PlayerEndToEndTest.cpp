@@ -43,21 +43,7 @@ int listRequests()
     return log.readAll().count("GET /streams/streamlist11.htm");
 }
 
-// Listeners of a mount as the server counts them.
-int listeners(const QString& mount)
-{
-    QNetworkAccessManager net;
-    net.setProxy(QNetworkProxy::NoProxy);
-    QNetworkReply* reply = net.get(QNetworkRequest(QUrl(QStringLiteral("http://") + kWorld + QStringLiteral("/status-json.xsl"))));
-    waitUntil([&] { return reply->isFinished(); }, 5000);
-    const QJsonValue sources = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("icestats")).toObject().value(QStringLiteral("source"));
-    reply->deleteLater();
-    const QJsonArray list = sources.isArray() ? sources.toArray() : QJsonArray{sources};
-    for (const QJsonValue& s : list)
-        if (s.toObject().value(QStringLiteral("listenurl")).toString().endsWith(mount))
-            return s.toObject().value(QStringLiteral("listeners")).toInt();
-    return -1;
-}
+int listeners(const QString& mount) { return PlayerDriver::listeners(kWorld, mount); }
 
 bool logoView(frmMAIN& w) { return w.imgLogo->isVisible() && !w.lblStatus->isVisible(); }
 

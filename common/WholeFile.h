@@ -1,0 +1,7 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// Replaces a file by one written whole beside it and renamed over it: a crash or a full
+// disk leaves the old file, never part of the new one. False when the new one is not there.
+bool WriteWholeFile(const QString& path, const QByteArray& data);
