@@ -2,6 +2,7 @@
 
 #include "platform/linux/mediaplayer/AsxPlaylist.h"
 #include "platform/linux/mediaplayer/MediaLog.h"
+#include "platform/linux/mediaplayer/StreamProxy.h"
 #include "platform/linux/mediaplayer/StreamReconnect.h"
 #include "platform/linux/mediaplayer/SystemProxy.h"
 #include "platform/linux/mediaplayer/VideoArea.h"
@@ -149,8 +150,13 @@ MediaPlayerControl::MediaPlayerControl(mpv_handle* mpv, IRegistry* registry, QWi
     : m_mpv(mpv),
       m_proxy(registry ? std::make_unique<SystemProxy>(*registry) : nullptr),
       m_machine([this](int state) { onStateChanged(state); }),
-      m_reconnect(std::make_unique<StreamReconnect>([this] { retryStream(); }))
+      m_reconnect(std::make_unique<StreamReconnect>([this] { retryStream(); })),
+      m_streamProxy(std::make_unique<StreamProxy>())
 {
+    if (!m_streamProxy->start()) {
+        qCWarning(lcMedia, "no stream proxy on loopback; streams go straight to their servers");
+        m_streamProxy.reset();
+    }
     m_area = new VideoArea(parent);
     auto* video = new VideoWidget(m_mpv, m_area);
     m_area->setVideo(video);
@@ -533,6 +539,8 @@ bool MediaPlayerControl::load(const QList<Item>& items)
         return true;
     }
     m_machine.opened(true);
+    if (m_streamProxy)
+        m_streamProxy->forgetHeard();
     applyProxy();
     if (m_noAudioOutput && !m_coreGone) {
         // The sound server may be back: try it again with this stream.
@@ -555,7 +563,11 @@ void MediaPlayerControl::applyProxy()
 {
     // Read at every new media, so a proxy changed meanwhile is used by the next stream.
     // Should the core refuse it, the stream is opened as before.
-    const QByteArray proxy = m_proxy ? m_proxy->httpProxy().toUtf8() : QByteArray();
+    QByteArray proxy = m_proxy ? m_proxy->httpProxy().toUtf8() : QByteArray();
+    if (m_streamProxy) {
+        m_streamProxy->setUpstream(QString::fromUtf8(proxy));
+        proxy = m_streamProxy->address().toUtf8();
+    }
     if (mpv_set_property_string(m_mpv, "http-proxy", proxy.constData()) < 0)
         qCWarning(lcMedia, "the player core refused the proxy %s; the stream opens without it", proxy.constData());
 }
@@ -625,6 +637,8 @@ bool MediaPlayerControl::close()
     // file. Closing is final (the program may end next), so the server must lose its
     // listener now, not whenever the process goes.
     waitForFileEnded(closeWaitMs);
+    if (m_streamProxy)
+        m_streamProxy->dropAll();
     m_hasMedia = false;
     m_url.clear();
     m_items.clear();

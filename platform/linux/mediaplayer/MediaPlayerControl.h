@@ -16,6 +16,7 @@ struct mpv_event;
 struct mpv_event_property;
 struct mpv_event_end_file;
 class StreamReconnect;
+class StreamProxy;
 class VideoArea;
 class IRegistry;
 class SystemProxy;
@@ -94,6 +95,7 @@ private:
     IMediaPlayerEvents* m_sink = nullptr;
     PlayStateMachine m_machine;
     std::unique_ptr<StreamReconnect> m_reconnect;
+    std::unique_ptr<StreamProxy> m_streamProxy;   // null: the core goes straight out
     std::atomic<bool> m_drainPosted{false};
     bool m_coreGone = false;
     bool m_nullAoChosen = false;     // the user asked for no sound output

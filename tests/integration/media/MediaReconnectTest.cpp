@@ -2,12 +2,16 @@
 // server goes away and comes back, and no sound server at all.
 #include "platform/IMediaPlayer.h"
 #include "platform/linux/mediaplayer/MediaPlayerLoader.h"
+#include "tests/integration/media/PrivatePulse.h"
+#include "tests/integration/media/RepeatFinder.h"
+#include "tests/integration/media/StreamCutter.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -169,10 +173,10 @@ TEST_F(MediaFaultTest, ANewAddressEndsTheReconnecting)
 
 TEST_F(MediaFaultTest, NoSoundServerPlaysOnSilentlyAndUsesItOnceItIsThere)
 {
-    QTemporaryDir pulse;
+    PrivatePulse pulse;
     qputenv("VELMORIA_AO", "pulse");
-    qputenv("PULSE_SERVER", QFile::encodeName("unix:" + pulse.path() + "/native"));
-    qputenv("PULSE_COOKIE", QFile::encodeName(pulse.path() + "/cookie"));
+    qputenv("PULSE_SERVER", QFile::encodeName("unix:" + pulse.socket()));
+    qputenv("PULSE_COOKIE", QFile::encodeName(pulse.cookie()));
     open();
     qputenv("VELMORIA_AO", "null");
     ASSERT_TRUE(player->setURL(qEnvironmentVariable("VELMORIA_TEST_WORLD") + "/streams/radio1.mp3"));
@@ -181,23 +185,95 @@ TEST_F(MediaFaultTest, NoSoundServerPlaysOnSilentlyAndUsesItOnceItIsThere)
     EXPECT_TRUE(holdsFor([&] { return player->playState() == 3; }, 2000));
 
     // The sound server starts; the next stream uses it.
-    QProcess server;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", pulse.path());
-    env.insert("PULSE_RUNTIME_PATH", pulse.path());
-    server.setProcessEnvironment(env);
-    server.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes",
-                                "-L", "module-null-sink sink_name=test", "-L",
-                                "module-native-protocol-unix socket=" + pulse.path() + "/native auth-anonymous=1"});
-    ASSERT_TRUE(server.waitForStarted(10000));
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(pulse.path() + "/native"); }, 10000));
+    ASSERT_TRUE(pulse.start());
     ASSERT_TRUE(player->setURL(qEnvironmentVariable("VELMORIA_TEST_WORLD") + "/streams/radio1.mp3"));
     EXPECT_TRUE(waitFor([&] { return player->status() == "Playing"; }, 20000)) << player->status().toStdString();
     player.reset();
-    server.terminate();
-    server.waitForFinished(10000);
     qunsetenv("PULSE_SERVER");
     qunsetenv("PULSE_COOKIE");
+}
+
+// The finder of repeated audio used below must see a repeat where there is one.
+TEST(RepeatFinder, FindsACopiedStretchAndNothingInFreshNoise)
+{
+    QByteArray noise(PrivatePulse::kRate * 4 * 6, Qt::Uninitialized);
+    std::uint32_t seed = 12345;
+    for (char& c : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        c = static_cast<char>(seed >> 24);
+    }
+    EXPECT_EQ(repeatedSeconds(noise, PrivatePulse::kRate, 5.0), 0.0);
+    // One second heard again two seconds later, not aligned to any block.
+    QByteArray twice = noise.left(PrivatePulse::kRate * 4 * 3 + 4 * 333);
+    twice += noise.mid(PrivatePulse::kRate * 4 * 1, PrivatePulse::kRate * 4);
+    twice += noise.mid(PrivatePulse::kRate * 4 * 3);
+    const double seconds = repeatedSeconds(twice, PrivatePulse::kRate, 5.0);
+    EXPECT_GT(seconds, 0.9);
+    EXPECT_LT(seconds, 1.01);
+    // Beyond the lag looked at, a repeat is the music's own.
+    EXPECT_EQ(repeatedSeconds(twice, PrivatePulse::kRate, 1.5), 0.0);
+}
+
+// The line to the server drops while the server plays on: the control comes back by
+// itself and does not play again what the listener already heard from the burst a server
+// sends every new listener. The first time the listener had the whole burst ahead of it;
+// the second time it had joined a station that had just started, with little of a burst,
+// so the burst after the drop is mostly audio it already heard.
+TEST_F(MediaFaultTest, ADroppedLineComesBackWithoutPlayingHeardAudioAgain)
+{
+    PrivatePulse pulse;
+    ASSERT_TRUE(pulse.start());
+    ASSERT_TRUE(pulse.record());
+    qputenv("VELMORIA_AO", "pulse");
+    qputenv("PULSE_SERVER", QFile::encodeName("unix:" + pulse.socket()));
+    qputenv("PULSE_COOKIE", QFile::encodeName(pulse.cookie()));
+    const QUrl world(qEnvironmentVariable("VELMORIA_TEST_WORLD"));
+    StreamCutter cutter(world.host(), static_cast<quint16>(world.port()));
+    ASSERT_TRUE(cutter.listen());
+    open();
+    qputenv("VELMORIA_AO", "null");
+    const QString radio = QString("http://127.0.0.1:%1/streams/radio1.mp3").arg(cutter.port());
+    ASSERT_TRUE(player->setURL(radio));
+    ASSERT_TRUE(waitFor([&] { return player->playState() == 3; }, 20000)) << player->status().toStdString();
+    QTest::qWait(4000);
+
+    auto dropAndComeBack = [&](const char* what) {
+        QElapsedTimer cut;
+        cut.start();
+        cutter.cut();
+        ASSERT_TRUE(waitFor([&] { return player->status() == "Reconnecting..."; }, 15000))
+            << player->status().toStdString();
+        const qint64 noticed = cut.elapsed();
+        ASSERT_TRUE(waitFor([&] { return player->playState() == 3 && player->status() == "Playing"; }, 15000))
+            << player->status().toStdString();
+        std::printf("%s: the end noticed %.2f s after the cut, sound again %.2f s after the cut\n", what,
+                    noticed / 1000.0, cut.elapsed() / 1000.0);
+    };
+    dropAndComeBack("full burst");
+    if (HasFatalFailure()) return;
+    QTest::qWait(3000);
+
+    // Half a second of audio ahead at the start: 56 KB of the 64 KB burst (128 kbit/s) withheld.
+    cutter.starveNext(56 * 1024);
+    ASSERT_TRUE(player->setURL(radio));
+    ASSERT_TRUE(waitFor([&] { return player->playState() == 3; }, 20000)) << player->status().toStdString();
+    QTest::qWait(4000);
+    dropAndComeBack("little burst");
+    if (HasFatalFailure()) return;
+    QTest::qWait(5000);
+    EXPECT_FALSE(sink.states.contains(1));
+    player.reset();
+    QTest::qWait(300);
+    qunsetenv("PULSE_SERVER");
+    qunsetenv("PULSE_COOKIE");
+
+    const QByteArray& heard = pulse.samples();
+    ASSERT_GT(heard.size(), PrivatePulse::kRate * 4 * 15) << "the sink played less than fifteen seconds";
+    // The loop of the test station repeats after 8 s; a burst is at most 4 s.
+    const double repeated = repeatedSeconds(heard, PrivatePulse::kRate, 6.0);
+    std::printf("dropped line: %.3f s of audio heard twice in %.1f s\n", repeated,
+                heard.size() / (4.0 * PrivatePulse::kRate));
+    EXPECT_LE(repeated, 0.15);
 }
 
 } // namespace

@@ -54,6 +54,8 @@ check "xembed: and removes the icon" 'wait_for "[ \$(others | wc -l) -eq 0 ]"'
 escape
 wait_for '[ "$(others | wc -l)" -eq 1 ]'
 icon=$(others | head -1)
+# Shown is not yet embedded: give the tray the moment the first round's screenshot gives it.
+sleep 0.5
 xdotool mousemove --window "$icon" 6 6 click 3
 check "xembed: a right click opens the icon menu" 'wait_for "[ \$(others | wc -l) -eq 2 ]"'
 shot xembed-menu
