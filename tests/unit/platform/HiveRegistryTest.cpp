@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QThread>
 #include <QTemporaryDir>
+#include "tests/unit/support/SmallDisk.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -367,6 +369,27 @@ TEST_F(HiveRegistryTest, VeryDeepKeyPathsAreRefusedNotOverflowed)
     ASSERT_TRUE(reg->writeValue(RegRoot::CurrentUser, "S", "x", RegValue::dw(3)));
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(readFile(userFile()).contains(deep + "\r\n"));
+}
+
+TEST(HiveRegistryFullDisk, AWriteOnAFullDiskFailsAndKeepsTheHiveWhole)
+{
+    SmallDisk disk("64k");
+    if (!disk.mounted()) GTEST_SKIP() << "mounting needs root";
+    const QString user = disk.path() + "/hkcu.reg";
+    HiveRegistry hive(user, disk.path() + "/hklm.reg");
+    ASSERT_TRUE(hive.writeValue(RegRoot::CurrentUser, proxyKey, "ProxyServer", RegValue::sz("proxy.example:8080")));
+    const QByteArray before = readFile(user);
+    ASSERT_TRUE(disk.fill());
+    // A value too big for what is left, then a small one: both refused.
+    EXPECT_FALSE(hive.writeValue(RegRoot::CurrentUser, proxyKey, "Big", RegValue::sz(QString(20000, 'b'))));
+    EXPECT_FALSE(hive.writeValue(RegRoot::CurrentUser, proxyKey, "ProxyEnable", RegValue::dw(1)));
+    EXPECT_EQ(readFile(user), before);
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"filler", "hkcu.reg", "hkcu.reg.lock"}));
+    // Room again: the next write goes in, and the value before it is still there.
+    QFile::remove(disk.path() + "/filler");
+    EXPECT_TRUE(hive.writeValue(RegRoot::CurrentUser, proxyKey, "ProxyEnable", RegValue::dw(1)));
+    EXPECT_EQ(HiveRegistry(user, disk.path() + "/hklm.reg")
+                  .readValue(RegRoot::CurrentUser, proxyKey, "ProxyServer")->text, "proxy.example:8080");
 }
 
 TEST_F(HiveRegistryTest, NoTemporaryFilesLeftBehind)

@@ -3,9 +3,10 @@
 #include <QDir>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include "tests/unit/support/SmallDisk.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 
 namespace {
 
@@ -52,13 +53,11 @@ TEST_F(ShaderCacheGuardTest, LeavesTheCacheOnWithRoomAndTheUsersChoiceAlone)
 
 TEST_F(ShaderCacheGuardTest, SwitchesTheCacheOffOnANearlyFullDisk)
 {
-    const QString small = dir.path() + "/small";
-    QDir().mkpath(small);
-    if (::mount("tmpfs", small.toUtf8().constData(), "tmpfs", 0, "size=1m") != 0) GTEST_SKIP() << "mounting needs root";
-    qputenv("XDG_CACHE_HOME", small.toUtf8());
+    SmallDisk disk("1m");
+    if (!disk.mounted()) GTEST_SKIP() << "mounting needs root";
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(disk.path()));
     EXPECT_TRUE(ShaderCacheGuard::apply());
     EXPECT_EQ(qgetenv("MESA_SHADER_CACHE_DISABLE"), "true");
-    ::umount(small.toUtf8().constData());
 }
 
 }

@@ -1,4 +1,5 @@
 #include "tests/unit/player/PlayerFixture.h"
+#include "tests/unit/support/SmallDisk.h"
 #include "player/dialogs/RemoveDuplicates.h"
 #include "player/dialogs/UrlHistory.h"
 #include "player/dialogs/WriteCustomPlaylist.h"
@@ -17,7 +18,6 @@
 #include <QTimer>
 #include <optional>
 
-#include <sys/mount.h>
 
 namespace {
 
@@ -289,28 +289,17 @@ TEST(UrlHistoryWrite, ReplacesTheFileWhole)
 
 TEST(UrlHistoryWrite, AFullDiskKeepsTheOldHistory)
 {
-    QTemporaryDir dir;
-    const QByteArray small = QFile::encodeName(dir.path() + QStringLiteral("/small"));
-    QDir().mkpath(QString::fromLocal8Bit(small));
-    if (::mount("tmpfs", small.constData(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "mounting needs root";
-    const QString path = QString::fromLocal8Bit(small) + QStringLiteral("/Velmoria.his");
+    SmallDisk disk("64k");
+    if (!disk.mounted()) GTEST_SKIP() << "mounting needs root";
+    const QString path = disk.path() + QStringLiteral("/Velmoria.his");
     writeFile(path, "old\r\nolder\r\n");
-    {
-        // Every last byte: smaller and smaller writes until none goes in.
-        QFile filler(QString::fromLocal8Bit(small) + QStringLiteral("/filler"));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        for (const int size : {65536, 4096, 512, 1}) {
-            const QByteArray block(size, 'x');
-            while (filler.write(block) == size) {}
-        }
-    }
+    ASSERT_TRUE(disk.fill());
     QStringList many;
     for (int i = 0; i < 2000; ++i) many << QStringLiteral("http://stream%1.example/live").arg(i);
     EXPECT_FALSE(UrlHistory::Write(path, many));
     EXPECT_FALSE(UrlHistory::Write(path, {QStringLiteral("short")}));   // one small write too
     EXPECT_EQ(readAll(path), QByteArray("old\r\nolder\r\n"));
-    EXPECT_EQ(QDir(QString::fromLocal8Bit(small)).entryList(QDir::Files), (QStringList{"filler", "Velmoria.his"}));
-    ::umount(small.constData());
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files), (QStringList{"filler", "Velmoria.his"}));
 }
 
 TEST(RemoveDuplicatesList, KeepsTheFirstOfEachIgnoringCase)
