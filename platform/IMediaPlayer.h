@@ -46,6 +46,9 @@ public:
     virtual bool stretchToFit() const = 0;
     virtual void setStretchToFit(bool on) = 0;
     virtual QString versionInfo() const = 0;
+    // The user may play this address next (the pointer rests on its link): the control
+    // may open the way to it ahead, without playing or changing anything it reports.
+    virtual void prepare(const QString& url) { (void)url; }
 };
 
 // Creates the control. The real one lives in the component library loaded at run time;

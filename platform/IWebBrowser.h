@@ -22,6 +22,8 @@ public:
     // The page asked for a new window (a script's window.open, a link with a target). The
     // control never opens one of its own; a sink that does nothing drops the request.
     virtual void NewWindow3(const QString& url) { (void)url; }
+    // The pointer went onto a link (its address) or off it (empty).
+    virtual void LinkHovered(const QString& url) { (void)url; }
 };
 
 // The web browser control. Document queries run as page script and answer through a

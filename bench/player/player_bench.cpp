@@ -243,8 +243,12 @@ int clickLatency(Player& player, AudioMonitor& monitor, const QString& link, con
              if (!centre)
                  return false;
              at = *centre;
+             // The pointer comes onto the link from elsewhere and rests there a moment
+             // before the press, as a hand's does.
+             player.hover(QPoint(2, 2));
+             idle(150);
              player.hover(at);
-             idle(100);
+             idle(300);
              urlBefore = player.media().URL();
              stateBefore = player.media().playState();
              return true;

@@ -87,6 +87,7 @@ public:
         return true;
     }
     QString URL() const override { return url; }
+    void prepare(const QString& u) override { calls << QStringLiteral("prepare ") + u; }
     // Like the real control: stop reports the stopped state at once, close forgets the media.
     bool stop() override
     {

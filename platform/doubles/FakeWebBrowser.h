@@ -130,6 +130,10 @@ public:
     {
         if (sink) sink->NewWindow3(url);
     }
+    void fireLinkHovered(const QString& url)
+    {
+        if (sink) sink->LinkHovered(url);
+    }
 
 private:
     QPointer<QWidget> m_widget;

@@ -128,6 +128,14 @@ bool ChannelList::oncontextmenu() { return false; }
 
 void ChannelList::onmouseover() { m_host.ResetMenuHighlight(); }
 
+// A hand resting on a channel is a click in the making: the player may get ready for
+// that stream, while nothing the user sees or hears changes.
+void ChannelList::LinkHovered(const QString& url)
+{
+    if (IsStreamLink(url))
+        m_c.wmpKLX->prepare(PlaybackController::StreamFolderAddress() + url.mid(7));
+}
+
 void ChannelList::timList_Timer()
 {
     m_c.timList.stop();

@@ -48,6 +48,7 @@ public:
     void NavigateError(const QString& url, int statusCode) override;
     bool oncontextmenu() override;
     void onmouseover() override;
+    void LinkHovered(const QString& url) override;
 
 private:
     void countAndCheck();

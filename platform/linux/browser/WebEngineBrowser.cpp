@@ -72,6 +72,9 @@ WebEngineBrowser::WebEngineBrowser(std::shared_ptr<QWebEngineProfile> profile, Q
         return open;
     });
     connect(m_page, &QWebEnginePage::loadingChanged, this, &WebEngineBrowser::loadingChanged);
+    connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString& url) {
+        callSink([&url](IWebBrowserEvents& sink) { sink.LinkHovered(url); });
+    });
     // Left unanswered, the request is dropped: no embedded window ever opens.
     connect(m_page, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
         const QString url = request.requestedUrl().toString(QUrl::FullyEncoded);

@@ -559,6 +559,18 @@ bool MediaPlayerControl::load(const QList<Item>& items)
     return true;
 }
 
+void MediaPlayerControl::prepare(const QString& url)
+{
+    if (!m_streamProxy || m_coreGone)
+        return;
+    const QUrl address(url.trimmed());
+    if (address.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0)
+        return;
+    // Through the proxy the stream would take now.
+    m_streamProxy->setUpstream(m_proxy ? m_proxy->httpProxy() : QString());
+    m_streamProxy->warm(address.toString(QUrl::FullyEncoded));
+}
+
 void MediaPlayerControl::applyProxy()
 {
     // Read at every new media, so a proxy changed meanwhile is used by the next stream.

@@ -2,6 +2,7 @@
 
 #include "platform/linux/mediaplayer/HeardAudio.h"
 #include "platform/linux/mediaplayer/MediaLog.h"
+#include "platform/linux/mediaplayer/WarmLine.h"
 
 #include <QTcpSocket>
 #include <QUrl>
@@ -127,13 +128,13 @@ void ProxyLine::readRequest()
     }
     if (host.isEmpty() || port == 0)
         return fail();
+    if (!m_connect && method == "GET" && adoptWarmLine(trimmed))
+        return;
     if (!m_now.upstreamHost.isEmpty()) {
         host = m_now.upstreamHost;
         port = m_now.upstreamPort;
     }
     m_upstream = new QTcpSocket(this);
-    // Read from the server only as fast as the core takes it.
-    m_upstream->setReadBufferSize(256 * 1024);
     connect(m_upstream, &QTcpSocket::connected, this, [this] {
         if (m_connect) {
             // A tunnel: whatever comes back is the client's, the proxy's answer included.
@@ -143,6 +144,41 @@ void ProxyLine::readRequest()
         }
         m_upstream->write(std::exchange(m_toUpstream, QByteArray()));
     });
+    watchUpstream();
+    m_upstream->connectToHost(host, port);
+}
+
+// The core asks for what a line opened ahead already asked for in the same way: that
+// line becomes this one's, with what the server sent on it so far.
+bool ProxyLine::adoptWarmLine(const QList<QByteArray>& request)
+{
+    WarmLine* warm = m_now.warm ? m_now.warm->take(m_address) : nullptr;
+    if (!warm)
+        return false;
+    const QByteArray range = headerValue(request, "range");
+    const bool same = headerValue(request, "icy-metadata") == "1" && (range.isEmpty() || range == "bytes=0-") &&
+                      warm->sameWay(m_now.upstreamHost, m_now.upstreamPort);
+    QByteArray early;
+    QTcpSocket* socket = same ? warm->take(early) : nullptr;
+    if (!same)
+        warm->close();
+    if (!socket)
+        return false;
+    socket->setParent(this);
+    m_upstream = socket;
+    m_early = early;
+    watchUpstream();
+    if (!m_early.isEmpty() || m_upstream->bytesAvailable() > 0)
+        readResponse();
+    else if (m_upstream->state() != QAbstractSocket::ConnectedState)
+        upstreamGone();
+    return true;
+}
+
+void ProxyLine::watchUpstream()
+{
+    // Read from the server only as fast as the core takes it.
+    m_upstream->setReadBufferSize(256 * 1024);
     connect(m_upstream, &QTcpSocket::readyRead, this, [this] {
         if (!m_answered && !m_connect)
             readResponse();
@@ -154,12 +190,12 @@ void ProxyLine::readRequest()
         if (e != QAbstractSocket::RemoteHostClosedError)
             upstreamGone();
     });
-    m_upstream->connectToHost(host, port);
 }
 
 void ProxyLine::readResponse()
 {
-    m_head += m_upstream->read(kMaxHead + 1 - m_head.size());
+    m_head += std::exchange(m_early, QByteArray());
+    m_head += m_upstream->read(qMax<qsizetype>(0, kMaxHead + 1 - m_head.size()));
     const qsizetype end = m_head.indexOf("\r\n\r\n");
     if (end < 0) {
         if (m_head.size() > kMaxHead)

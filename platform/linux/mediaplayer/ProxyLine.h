@@ -9,6 +9,7 @@
 
 class HeardAudio;
 class QTcpSocket;
+class WarmLines;
 
 // One request of the player core through the stream proxy: to the server (or to the
 // user's proxy) and back, unchanged, except that a live stream after a reconnect loses
@@ -21,6 +22,7 @@ public:
         quint16 upstreamPort = 0;
         int generation = 0;
         HeardAudio* heard = nullptr;
+        WarmLines* warm = nullptr;
     };
     ProxyLine(QTcpSocket* client, std::function<Context()> context, QObject* parent);
     ~ProxyLine() override;
@@ -28,6 +30,8 @@ public:
 
 private:
     void readRequest();
+    bool adoptWarmLine(const QList<QByteArray>& request);
+    void watchUpstream();
     void readResponse();
     void pump();
     void tunnel();
@@ -41,6 +45,7 @@ private:
     Context m_now;
     QByteArray m_head;         // a request or response head being read
     QByteArray m_toUpstream;   // written once the server is reached
+    QByteArray m_early;        // the server's first bytes, from a line opened ahead
     QString m_address;
     bool m_connect = false;    // a tunnel, passed through blind
     bool m_answered = false;   // the response head went to the client

@@ -2,6 +2,7 @@
 
 #include "platform/linux/mediaplayer/HeardAudio.h"
 #include "platform/linux/mediaplayer/ProxyLine.h"
+#include "platform/linux/mediaplayer/WarmLine.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -20,10 +21,16 @@ public:
                 new ProxyLine(client, [this] {
                     ProxyLine::Context c = m_context();
                     c.heard = &m_heard;
+                    c.warm = &m_warm;
                     return c;
                 }, this);
         });
         return m_server->listen(QHostAddress::LocalHost, 0) ? m_server->serverPort() : 0;
+    }
+    void warm(const QString& address)
+    {
+        const ProxyLine::Context c = m_context();
+        m_warm.warm(address, c.upstreamHost, c.upstreamPort, StreamProxy::kWarmMs, this);
     }
     void dropAll()
     {
@@ -35,6 +42,7 @@ private:
     std::function<ProxyLine::Context()> m_context;
     QTcpServer* m_server = nullptr;
     HeardAudio m_heard;
+    WarmLines m_warm;
 };
 
 StreamProxy::StreamProxy() = default;
@@ -72,6 +80,13 @@ void StreamProxy::setUpstream(const QString& proxy)
     QMutexLocker lock(&m_mutex);
     m_upstreamHost = proxy.isEmpty() ? QString() : url.host();
     m_upstreamPort = static_cast<quint16>(url.port(80));
+}
+
+void StreamProxy::warm(const QString& address)
+{
+    if (!m_server)
+        return;
+    QMetaObject::invokeMethod(m_server, [server = m_server, address] { server->warm(address); }, Qt::QueuedConnection);
 }
 
 void StreamProxy::dropAll()

@@ -22,9 +22,14 @@ public:
     QString address() const;
     // The user's proxy ("http://host:port"), or empty to go straight to the servers.
     void setUpstream(const QString& proxy);
+    // Opens a line to a plain http address ahead of the core's request for it, which then
+    // gets what arrived meanwhile at once. Unasked for, the line closes after kWarmMs.
+    void warm(const QString& address);
+    static constexpr int kWarmMs = 2000;
     // A new media: nothing heard before counts.
     void forgetHeard() { ++m_generation; }
-    // Ends every line at once, before returning.
+    // Ends every line of the core at once, before returning. Lines opened ahead are not
+    // the core's: the stop before a click must not end the line opened for that click.
     void dropAll();
 
 private:

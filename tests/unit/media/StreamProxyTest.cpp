@@ -149,6 +149,13 @@ public:
                 s->write(m_stream.mid(m_live, bytes));
         m_live += bytes;
     }
+    int openLines() const
+    {
+        int n = 0;
+        for (QTcpSocket* s : std::as_const(m_listeners))
+            n += s->state() == QAbstractSocket::ConnectedState;
+        return n;
+    }
     void dropAll()
     {
         for (QTcpSocket* s : std::as_const(m_listeners))
@@ -290,15 +297,66 @@ TEST_F(StreamProxyTest, GoesOnThroughTheUsersProxyWithTheWholeAddress)
     EXPECT_TRUE(userProxy.requests[1].startsWith("CONNECT example.org:443 HTTP/1.1\r\n"));
 }
 
-TEST_F(StreamProxyTest, DropAllEndsEveryLineAtOnce)
+TEST_F(StreamProxyTest, ALineOpenedAheadServesTheRequestThatFollows)
+{
+    const QByteArray stream = noise(200000, 4);
+    FakeStation station(stream, 64000, "ICY 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n");
+    station.advance(100000);
+    const QString address = QStringLiteral("http://127.0.0.1:%1/live.mp3").arg(station.port());
+    proxy.warm(address);
+    ASSERT_TRUE(waitFor([&] { return station.requests.size() == 1; }));
+    EXPECT_TRUE(station.requests[0].startsWith("GET /live.mp3 HTTP/1.1\r\n"));
+    EXPECT_TRUE(station.requests[0].contains("Icy-MetaData: 1\r\n"));
+    proxy.warm(address);   // still resting on the link: no second line
+    station.advance(1000);
+
+    Listener l(port, get(station.port()));
+    ASSERT_TRUE(waitFor([&] { return l.body().size() >= 65000; }));
+    station.advance(1000);
+    ASSERT_TRUE(waitFor([&] { return l.body().size() >= 66000; }));
+    EXPECT_EQ(l.body(), stream.mid(36000, 66000));
+    EXPECT_EQ(station.requests.size(), 1);
+}
+
+TEST_F(StreamProxyTest, ALineOpenedAheadIsNotUsedForAnotherKindOfRequest)
+{
+    FakeStation station(noise(10000, 4), 5000, "ICY 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n");
+    station.advance(10000);
+    proxy.warm(QStringLiteral("http://127.0.0.1:%1/live.mp3").arg(station.port()));
+    ASSERT_TRUE(waitFor([&] { return station.requests.size() == 1; }));
+    // Without titles asked for, the core must get an answer without titles.
+    Listener l(port, "GET http://127.0.0.1:" + QByteArray::number(station.port()) +
+                         "/live.mp3 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_TRUE(waitFor([&] { return station.requests.size() == 2; }));
+    EXPECT_FALSE(station.requests[1].contains("Icy-MetaData"));
+    EXPECT_TRUE(waitFor([&] { return station.openLines() == 1; }));
+}
+
+TEST_F(StreamProxyTest, ALineOpenedAheadAndNotAskedForClosesByItself)
+{
+    FakeStation station(noise(10000, 4), 5000, "ICY 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n");
+    station.advance(10000);
+    QElapsedTimer open;
+    open.start();
+    proxy.warm(QStringLiteral("http://127.0.0.1:%1/live.mp3").arg(station.port()));
+    ASSERT_TRUE(waitFor([&] { return station.openLines() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return station.openLines() == 0; }, StreamProxy::kWarmMs + 2000));
+    EXPECT_GE(open.elapsed(), StreamProxy::kWarmMs / 2);   // not at once
+}
+
+TEST_F(StreamProxyTest, DropAllEndsEveryLineOfTheCoreAtOnce)
 {
     const QByteArray stream = noise(100000, 2);
     FakeStation station(stream, 1000, "ICY 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n");
     station.advance(5000);
     Listener l(port, get(station.port()));
     ASSERT_TRUE(waitFor([&] { return l.body().size() >= 1000; }));
+    proxy.warm(QStringLiteral("http://127.0.0.1:%1/other.mp3").arg(station.port()));
+    ASSERT_TRUE(waitFor([&] { return station.openLines() == 2; }));
     proxy.dropAll();
     EXPECT_TRUE(waitFor([&] { return l.socket.state() == QAbstractSocket::UnconnectedState; }));
+    // The line opened ahead is there for the click that follows a stop.
+    EXPECT_TRUE(waitFor([&] { return station.openLines() == 1; }, 1000));
 }
 
 } // namespace

@@ -56,6 +56,26 @@ INSTANTIATE_TEST_SUITE_P(Addresses, AddressCases, ::testing::Values(
     AddressCase{"command:nonsense", true, true, nullptr},
     AddressCase{"comman:reloadstreamlist", false, false, nullptr}));
 
+// Resting on a channel readies its stream and nothing else; other links ready nothing.
+TEST_F(ChannelListTest, HoveringAStreamLinkPreparesItsStreamOnly)
+{
+    struct Hover {
+        const char* url;
+        const char* prepared;   // nullptr: nothing
+    };
+    for (const Hover& h : {Hover{"stream:radio1.mp3", "radio1.mp3"}, Hover{"STREAM:Radio One.mp3", "Radio One.mp3"},
+                           Hover{"command:reloadstreamlist", nullptr}, Hover{"http://127.0.0.1/x.htm", nullptr},
+                           Hover{"", nullptr}}) {
+        wmp->calls.clear();
+        web->fireLinkHovered(QString::fromUtf8(h.url));
+        const QStringList expected = h.prepared ? QStringList{QStringLiteral("prepare ") + modIE::ListServerAddress() +
+                                                             QStringLiteral("/streams/") + QString::fromUtf8(h.prepared)}
+                                                : QStringList{};
+        EXPECT_EQ(wmp->calls, expected) << h.url;
+        EXPECT_TRUE(wmp->url.isEmpty()) << h.url;
+    }
+}
+
 TEST_F(ChannelListTest, StreamLinkSetsIndicatorsFromTheClickedText)
 {
     web->activeElementText = QStringLiteral("Serbia - Radio <i>Beograd</i>");
