@@ -23,6 +23,25 @@ QByteArray headerValue(const QList<QByteArray>& lines, const QByteArray& name)
     return {};
 }
 
+struct Head {
+    QList<QByteArray> lines;   // without their line ends
+    QByteArray rest;           // what came after the head
+};
+
+// A whole head at the start of buffer, taken out of it; nothing while it is incomplete.
+std::optional<Head> takeHead(QByteArray& buffer)
+{
+    const qsizetype end = buffer.indexOf("\r\n\r\n");
+    if (end < 0)
+        return std::nullopt;
+    Head head;
+    for (const QByteArray& l : buffer.left(end).split('\n'))
+        head.lines.append(l.endsWith('\r') ? l.chopped(1) : l);
+    head.rest = buffer.mid(end + 4);
+    buffer.clear();
+    return head;
+}
+
 bool hopHeader(const QByteArray& line)
 {
     const QByteArray name = line.left(line.indexOf(':')).trimmed().toLower();
@@ -84,18 +103,14 @@ void ProxyLine::fail()
 void ProxyLine::readRequest()
 {
     m_head += m_client->readAll();
-    const qsizetype end = m_head.indexOf("\r\n\r\n");
-    if (end < 0) {
+    const std::optional<Head> head = takeHead(m_head);
+    if (!head) {
         if (m_head.size() > kMaxHead)
             fail();
         return;
     }
-    const QByteArray rest = m_head.mid(end + 4);
-    const QList<QByteArray> lines = m_head.left(end).split('\n');
-    m_head.clear();
-    QList<QByteArray> trimmed;
-    for (const QByteArray& l : lines)
-        trimmed.append(l.endsWith('\r') ? l.chopped(1) : l);
+    const QByteArray& rest = head->rest;
+    const QList<QByteArray>& trimmed = head->lines;
     const QList<QByteArray> words = trimmed.value(0).split(' ');
     if (words.size() != 3)
         return fail();
@@ -196,17 +211,14 @@ void ProxyLine::readResponse()
 {
     m_head += std::exchange(m_early, QByteArray());
     m_head += m_upstream->read(qMax<qsizetype>(0, kMaxHead + 1 - m_head.size()));
-    const qsizetype end = m_head.indexOf("\r\n\r\n");
-    if (end < 0) {
+    const std::optional<Head> head = takeHead(m_head);
+    if (!head) {
         if (m_head.size() > kMaxHead)
             fail();
         return;
     }
-    const QByteArray body = m_head.mid(end + 4);
-    QList<QByteArray> lines;
-    for (const QByteArray& l : m_head.left(end).split('\n'))
-        lines.append(l.endsWith('\r') ? l.chopped(1) : l);
-    m_head.clear();
+    const QByteArray& body = head->rest;
+    const QList<QByteArray>& lines = head->lines;
     const QList<QByteArray> status = lines.value(0).split(' ');
     m_live = status.value(1) == "200" && headerValue(lines, "content-length").isEmpty() &&
              headerValue(lines, "transfer-encoding").isEmpty() && trimmable(headerValue(lines, "content-type")) &&
