@@ -297,6 +297,20 @@ TEST_F(StreamProxyTest, GoesOnThroughTheUsersProxyWithTheWholeAddress)
     EXPECT_TRUE(userProxy.requests[1].startsWith("CONNECT example.org:443 HTTP/1.1\r\n"));
 }
 
+// An https stream: the core asks for a tunnel and speaks through it itself.
+TEST_F(StreamProxyTest, ATunnelIsPassedThroughBlind)
+{
+    FakeStation station(noise(3000, 6), 3000, "HTTP/1.1 200 OK\r\nContent-Length: 3000\r\n\r\n", true);
+    station.m_live = 3000;
+    Listener l(port, "CONNECT 127.0.0.1:" + QByteArray::number(station.port()) + " HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(waitFor([&] { return l.got.startsWith("HTTP/1.1 200 Connection established\r\n\r\n"); }));
+    l.got.clear();
+    l.socket.write("opaque bytes\r\n\r\n");
+    ASSERT_TRUE(waitFor([&] { return l.socket.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(station.requests.value(0), QByteArray("opaque bytes\r\n\r\n"));
+    EXPECT_EQ(l.got, "HTTP/1.1 200 OK\r\nContent-Length: 3000\r\n\r\n" + noise(3000, 6));
+}
+
 TEST_F(StreamProxyTest, ALineOpenedAheadServesTheRequestThatFollows)
 {
     const QByteArray stream = noise(200000, 4);
