@@ -11,11 +11,16 @@ namespace ControlAccessibility {
 
 QAccessibleInterface* factory(const QString& className, QObject* object)
 {
-    if (!object || !object->isWidgetType()) return nullptr;
-    if (className == QLatin1String("imgButtonX")) return new imgButtonXAccessible(static_cast<imgButtonX*>(object));
-    if (className == QLatin1String("Slider")) return new SliderAccessible(static_cast<Slider*>(object));
-    if (className == QLatin1String("QxProgress")) return new QxProgressAccessible(static_cast<QxProgress*>(object));
-    return nullptr;
+    // Asked about every object that gains focus, the web engine's among them (built
+    // without type information): the name decides before the object is touched.
+    enum { None, Button, Bar, Progress } kind = None;
+    if (className == QLatin1String("imgButtonX")) kind = Button;
+    else if (className == QLatin1String("Slider")) kind = Bar;
+    else if (className == QLatin1String("QxProgress")) kind = Progress;
+    if (kind == None || !object || !object->isWidgetType()) return nullptr;
+    if (kind == Button) return new imgButtonXAccessible(static_cast<imgButtonX*>(object));
+    if (kind == Bar) return new SliderAccessible(static_cast<Slider*>(object));
+    return new QxProgressAccessible(static_cast<QxProgress*>(object));
 }
 
 void install()

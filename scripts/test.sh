@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit and integration
 # tests (under Xvfb, against the loopback list server the tests start themselves),
-# then the unit tests again in a sanitizer build, then each fuzzer for a few seconds.
+# then the unit tests again in a sanitizer build, the integration tests again in a build
+# of the whole program with UBSan, then each fuzzer for a few seconds.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -29,6 +30,28 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMORIA_SANITIZE=ON -DVELMO
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure --timeout 300 -L unit || status=1
+
+# The whole program (player, media component, dorvik, the test programs) built with
+# UBSan, under the integration tests. A report ends its process with an error; each is
+# also written to a file of its own, so that one in a process whose end no test looks
+# at still fails the run. Left out: install_check, as the sanitizer compiles the source
+# paths into the programs, which that test rightly refuses in an installed copy; and
+# media_gone_for_good, two minutes of waiting on retries that the reconnect tests
+# already run through.
+cmake -S . -B build-ubsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORIA_SANITIZE_UNDEFINED=ON \
+  -DVELMORIA_WERROR=$werror "${launcher[@]}" >/dev/null
+cmake --build build-ubsan -j"$jobs"
+reports=$here/build-ubsan/ubsan-reports
+rm -rf "$reports"; mkdir -p "$reports"
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan \
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir build-ubsan --output-on-failure --timeout 300 -L integration \
+    -E '^(install_check|media_gone_for_good)$' || status=1
+if compgen -G "$reports/ubsan.*" >/dev/null; then
+  echo "undefined behaviour reported in the integration tests:"
+  cat "$reports"/ubsan.*
+  status=1
+fi
 
 # The fuzzers of the readers of outside data: built with clang, run briefly on their seeds.
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -29,6 +29,8 @@ VideoArea::~VideoArea()
         delete m_video.data();
 }
 
+VideoWidget* VideoArea::video() const { return qobject_cast<VideoWidget*>(m_video.data()); }
+
 void VideoArea::setVideo(VideoWidget* video)
 {
     m_video = video;

@@ -15,7 +15,7 @@ public:
     ~VideoArea() override;
 
     void setVideo(VideoWidget* video);
-    VideoWidget* video() const { return m_video; }
+    VideoWidget* video() const;
     bool isFullScreen() const { return m_fullScreen; }
     void setFullScreen(bool on);
 
@@ -29,7 +29,9 @@ private:
     void showPointer();
 
     QVBoxLayout* m_layout;
-    QPointer<VideoWidget> m_video;
+    // Held as a plain widget: its last events (hide, close) reach the filter from the
+    // base's destructor, when it is no longer a VideoWidget and may not be cast to one.
+    QPointer<QWidget> m_video;
     bool m_fullScreen = false;
     QTimer m_pointerIdle;
 };

@@ -156,15 +156,21 @@ TEST_F(PlayerEndToEnd, TheStopButtonBringsTheLogoBack)
     EXPECT_TRUE(waitUntil([] { return listeners(QStringLiteral("/streams/radio2.ogg")) == 0; }, 10000));
 }
 
+// The web engine's accessibility interfaces are built without type information, which
+// the sanitizer's check of the dynamic type cannot read: the two walks over the whole
+// tree go without that check.
+#define VELMORIA_NO_TYPE_CHECK __attribute__((no_sanitize("vptr")))
+
 // Every element of the window's accessibility tree, as a screen reader walks it.
-void walk(QAccessibleInterface* node, std::vector<QAccessibleInterface*>& into)
+VELMORIA_NO_TYPE_CHECK void walk(QAccessibleInterface* node, std::vector<QAccessibleInterface*>& into)
 {
     if (!node) return;
     into.push_back(node);
     for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), into);
 }
 
-QAccessibleInterface* findIn(const std::vector<QAccessibleInterface*>& tree, QAccessible::Role role, const QString& name)
+VELMORIA_NO_TYPE_CHECK QAccessibleInterface* findIn(const std::vector<QAccessibleInterface*>& tree, QAccessible::Role role,
+                                                     const QString& name)
 {
     for (QAccessibleInterface* a : tree)
         if (a->role() == role && a->text(QAccessible::Name) == name && !a->state().invisible) return a;

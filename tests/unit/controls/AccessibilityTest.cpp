@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls/ControlAccessibility.h"
+#include "tests/unit/controls/ForeignWidget.h"
 #include "tests/unit/controls/MouseSend.h"
 #include "tests/unit/controls/Pictures.h"
 #include "controls/QxProgress.h"
@@ -168,6 +169,18 @@ TEST_F(AccessibilityTest, TheProgressBarTellsItsPositionAndIgnoresSetting)
     EXPECT_EQ(bar->Value(), 120);
     bar->setValue(0);
     EXPECT_EQ(value->currentValue().toInt(), 0);
+}
+
+// Focus in the web view hands its widgets (built without type information) to the
+// controls' factory: it leaves them to Qt untouched, which the sanitizer build checks.
+TEST_F(AccessibilityTest, AWidgetOfAnotherLibraryIsLeftToQt)
+{
+    QWidget* foreign = makeForeignWidget(&host, QStringLiteral("Page"));
+    EXPECT_EQ(ControlAccessibility::factory(QStringLiteral("QWidget"), foreign), nullptr);
+    QAccessibleInterface* a = of(foreign);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::Client);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Page"));
 }
 
 } // namespace
