@@ -32,12 +32,10 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure --timeout 300 -L unit || status=1
 
 # The whole program (player, media component, dorvik, the test programs) built with
-# UBSan, under the integration tests. A report ends its process with an error; each is
-# also written to a file of its own, so that one in a process whose end no test looks
-# at still fails the run. Left out: install_check, as the sanitizer compiles the source
-# paths into the programs, which that test rightly refuses in an installed copy; and
-# media_gone_for_good, two minutes of waiting on retries that the reconnect tests
-# already run through.
+# UBSan, under the integration tests. A report ends its process with an error and is
+# written to a file of its own, so that one in a process whose end no test looks at
+# still fails the run. Left out: install_check, as the sanitizer compiles the source
+# paths into the programs, which that test rightly refuses in an installed copy.
 cmake -S . -B build-ubsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORIA_SANITIZE_UNDEFINED=ON \
   -DVELMORIA_WERROR=$werror "${launcher[@]}" >/dev/null
 cmake --build build-ubsan -j"$jobs"
@@ -46,7 +44,7 @@ rm -rf "$reports"; mkdir -p "$reports"
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan \
   xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build-ubsan --output-on-failure --timeout 300 -L integration \
-    -E '^(install_check|media_gone_for_good)$' || status=1
+    -E '^install_check$' || status=1
 if compgen -G "$reports/ubsan.*" >/dev/null; then
   echo "undefined behaviour reported in the integration tests:"
   cat "$reports"/ubsan.*
