@@ -27,6 +27,8 @@ public:
     ProxyLine(QTcpSocket* client, std::function<Context()> context, QObject* parent);
     ~ProxyLine() override;
     void abort();
+    // The address the core asked for (empty for a tunnel or before the request is read).
+    const QString& address() const { return m_address; }
 
 private:
     void readRequest();

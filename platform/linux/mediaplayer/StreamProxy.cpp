@@ -29,6 +29,10 @@ public:
     }
     void warm(const QString& address)
     {
+        // The pointer's report can come after the click it led to: the core already has it.
+        for (ProxyLine* line : findChildren<ProxyLine*>(Qt::FindDirectChildrenOnly))
+            if (line->address() == address)
+                return;
         const ProxyLine::Context c = m_context();
         m_warm.warm(address, c.upstreamHost, c.upstreamPort, StreamProxy::kWarmMs, this);
     }

@@ -186,6 +186,11 @@ bool waitFor(const std::function<bool()>& condition, int ms = 5000)
     return true;
 }
 
+void idle(int ms)
+{
+    waitFor([] { return false; }, ms);
+}
+
 // A listener as the player core is one: through the proxy, reading all it gets.
 struct Listener {
     QTcpSocket socket;
@@ -330,6 +335,12 @@ TEST_F(StreamProxyTest, ALineOpenedAheadServesTheRequestThatFollows)
     ASSERT_TRUE(waitFor([&] { return l.body().size() >= 66000; }));
     EXPECT_EQ(l.body(), stream.mid(36000, 66000));
     EXPECT_EQ(station.requests.size(), 1);
+
+    // A report of the pointer that comes after the core already has the stream opens nothing.
+    proxy.warm(address);
+    idle(200);
+    EXPECT_EQ(station.requests.size(), 1);
+    EXPECT_EQ(station.openLines(), 1);
 }
 
 TEST_F(StreamProxyTest, ALineOpenedAheadIsNotUsedForAnotherKindOfRequest)
