@@ -15,8 +15,12 @@ werror=OFF
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
 export QTWEBENGINE_DISABLE_SANDBOX=1
 # A compiler cache, where the machine has one, only makes the builds faster.
+# Paths are taken relative to the checkout, so another clone of the same sources hits it too.
 launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR=$here CCACHE_NOHASHDIR=true
+fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORIA_WERROR=$werror "${launcher[@]}" >/dev/null
 cmake --build build -j"$jobs"

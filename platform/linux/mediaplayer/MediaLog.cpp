@@ -1,3 +1,4 @@
 #include "platform/linux/mediaplayer/MediaLog.h"
 
-Q_LOGGING_CATEGORY(lcMedia, "velmoria.mediaplayer")
+// Quiet unless asked: warnings only, and never an address (it may carry a password).
+Q_LOGGING_CATEGORY(lcMedia, "velmoria.mediaplayer", QtWarningMsg)

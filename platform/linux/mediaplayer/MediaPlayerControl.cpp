@@ -2,22 +2,23 @@
 
 #include "platform/linux/mediaplayer/AsxPlaylist.h"
 #include "platform/linux/mediaplayer/MediaLog.h"
-#include "platform/linux/mediaplayer/StreamProxy.h"
 #include "platform/linux/mediaplayer/StreamReconnect.h"
+#include "platform/linux/mediaplayer/StreamSources.h"
 #include "platform/linux/mediaplayer/SystemProxy.h"
 #include "platform/linux/mediaplayer/VideoArea.h"
 #include "platform/linux/mediaplayer/VideoWidget.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QThread>
 #include <QUrl>
 
 #include <mpv/client.h>
+#include <mpv/stream_cb.h>
 
 #include <cmath>
 
 namespace {
+
+constexpr std::uint64_t kLoadHook = 1;
 
 enum ObservedProperty : std::uint64_t {
     TimePos = 1,
@@ -63,6 +64,48 @@ QString localPathOf(const QString& url)
     if (url.startsWith(QLatin1Char('/')) || (parsed.scheme().isEmpty() && QFileInfo::exists(url)))
         return url;
     return {};
+}
+
+// Network streams the component's own source may serve: the core keeps the ones it
+// expands itself (playlists, HLS), which come back here entry by entry.
+bool forTheSource(const QString& address)
+{
+    const QUrl url(address);
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return false;
+    static const QStringList kept = {
+        QStringLiteral(".m3u8"), QStringLiteral(".m3u"), QStringLiteral(".pls"), QStringLiteral(".asx"),
+        QStringLiteral(".xspf"), QStringLiteral(".mpd"),
+    };
+    const QString path = url.path().toLower();
+    for (const QString& ending : kept)
+        if (path.endsWith(ending))
+            return false;
+    return true;
+}
+
+// What the core hands the stream of "velmoria://N".
+struct SourceCookie {
+    std::shared_ptr<StreamSource> source;
+    StreamSources* sources;
+};
+
+int64_t readSource(void* cookie, char* buffer, uint64_t size)
+{
+    return static_cast<SourceCookie*>(cookie)->source->read(buffer, static_cast<qint64>(qMin<uint64_t>(size, 1 << 20)));
+}
+
+void closeSource(void* cookie)
+{
+    auto* c = static_cast<SourceCookie*>(cookie);
+    c->sources->release(c->source);
+    delete c;
+}
+
+void cancelSource(void* cookie)
+{
+    static_cast<SourceCookie*>(cookie)->source->cancel();
 }
 
 } // namespace
@@ -132,6 +175,8 @@ MediaPlayerControl* MediaPlayerControl::create(QWidget* parent, IRegistry* regis
     mpv_observe_property(mpv, CurrentAo, "current-ao", MPV_FORMAT_STRING);
     double volume = 100;
     ok = ok && mpv_get_property(mpv, "volume", MPV_FORMAT_DOUBLE, &volume) >= 0;
+    // Every network stream is first offered to the component's own source.
+    ok = ok && mpv_hook_add(mpv, kLoadHook, "on_load", 50) >= 0;
     // The HTTP status of a refused stream comes only in the core's messages.
     const QByteArray logLevel = qEnvironmentVariableIsSet("VELMORIA_MPV_LOG") ? qgetenv("VELMORIA_MPV_LOG") : "info";
     ok = ok && mpv_request_log_messages(mpv, logLevel.constData()) >= 0;
@@ -143,6 +188,18 @@ MediaPlayerControl* MediaPlayerControl::create(QWidget* parent, IRegistry* regis
     auto* control = new MediaPlayerControl(mpv, registry, parent);
     control->m_volume = qBound(0, static_cast<int>(std::lround(volume)), 100);
     control->m_nullAoChosen = ao == "null";
+    if (mpv_stream_cb_add_ro(mpv, StreamSources::kScheme, control, &MediaPlayerControl::openSource) < 0) {
+        delete control;
+        return nullptr;
+    }
+    // The source asks as the core would.
+    if (char* agent = mpv_get_property_string(mpv, "user-agent")) {
+        control->m_userAgent = agent;
+        mpv_free(agent);
+    }
+    int verify = 0;
+    if (mpv_get_property(mpv, "tls-verify", MPV_FORMAT_FLAG, &verify) >= 0)
+        control->m_verifyTls = verify != 0;
     return control;
 }
 
@@ -151,12 +208,12 @@ MediaPlayerControl::MediaPlayerControl(mpv_handle* mpv, IRegistry* registry, QWi
       m_proxy(registry ? std::make_unique<SystemProxy>(*registry) : nullptr),
       m_machine([this](int state) { onStateChanged(state); }),
       m_reconnect(std::make_unique<StreamReconnect>([this] { retryStream(); })),
-      m_streamProxy(std::make_unique<StreamProxy>())
+      m_sources(std::make_unique<StreamSources>())
 {
-    if (!m_streamProxy->start()) {
-        qCWarning(lcMedia, "no stream proxy on loopback; streams go straight to their servers");
-        m_streamProxy.reset();
-    }
+    connect(m_sources.get(), &StreamSources::titleChanged, this, [this](const QString& title) {
+        m_sourceTitle = title;
+    });
+    connect(m_sources.get(), &StreamSources::bridgingChanged, this, [this](bool on) { m_machine.bridging(on); });
     m_area = new VideoArea(parent);
     auto* video = new VideoWidget(m_mpv, m_area);
     m_area->setVideo(video);
@@ -188,7 +245,53 @@ MediaPlayerControl::~MediaPlayerControl()
     mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
     // The renderer lives in the video widget and must go before the core.
     delete m_area.data();
+    // The core closes its streams here; the sources go after it.
     mpv_terminate_destroy(m_mpv);
+}
+
+int MediaPlayerControl::openSource(void* self, char* uri, mpv_stream_cb_info* info)
+{
+    // On a thread of the core.
+    auto* control = static_cast<MediaPlayerControl*>(self);
+    std::shared_ptr<StreamSource> source = control->m_sources->take(QString::fromUtf8(uri));
+    if (!source)
+        return MPV_ERROR_LOADING_FAILED;
+    info->cookie = new SourceCookie{std::move(source), control->m_sources.get()};
+    info->read_fn = &readSource;
+    info->seek_fn = nullptr;   // live: the core cannot seek it
+    info->size_fn = nullptr;
+    info->close_fn = &closeSource;
+    info->cancel_fn = &cancelSource;
+    return 0;
+}
+
+StreamRequest MediaPlayerControl::requestFor(const QString& address, const QString& proxy) const
+{
+    StreamRequest request;
+    request.address = address;
+    request.userAgent = m_userAgent;
+    request.proxy = proxy;
+    request.verifyTls = m_verifyTls;
+    return request;
+}
+
+void MediaPlayerControl::onLoad(std::uint64_t hook)
+{
+    char* path = mpv_get_property_string(m_mpv, "stream-open-filename");
+    const QString address = path ? QString::fromUtf8(path) : QString();
+    mpv_free(path);
+    if (!forTheSource(address)) {
+        mpv_hook_continue(m_mpv, hook);
+        return;
+    }
+    QPointer<MediaPlayerControl> self(this);
+    m_sources->resolve(requestFor(address, m_mediaProxy), [self, hook](const QString& routed) {
+        if (!self || self->m_coreGone)
+            return;
+        if (!routed.isEmpty() && mpv_set_property_string(self->m_mpv, "stream-open-filename", routed.toUtf8().constData()) < 0)
+            qCWarning(lcMedia, "the player core would not take the component's stream");
+        mpv_hook_continue(self->m_mpv, hook);
+    });
 }
 
 void MediaPlayerControl::notify(const std::function<void(IMediaPlayerEvents&)>& call)
@@ -291,11 +394,10 @@ void MediaPlayerControl::handleEvent(const mpv_event& event)
         m_playingEntry = -1;
         m_timePos = 0;
         if (last && endedOnItsOwn(*data, item)) {
-            if (m_reconnect->dropped(m_items[item].address, (m_proxy && !m_proxy->httpProxy().isEmpty()))) {
+            if (m_reconnect->dropped(m_items[item].address, !m_mediaProxy.isEmpty())) {
                 m_machine.reconnecting();
                 break;
             }
-            qCInfo(lcMedia, "%s did not come back; giving up", qPrintable(m_items[item].address));
         }
         PlayStateMachine::EndReason reason = PlayStateMachine::EndReason::Other;
         if (data->reason == MPV_END_FILE_REASON_EOF)
@@ -320,6 +422,10 @@ void MediaPlayerControl::handleEvent(const mpv_event& event)
             qCDebug(lcMedia, "[mpv %s] %s: %s", msg->level, msg->prefix, QByteArray(msg->text).trimmed().constData());
         break;
     }
+    case MPV_EVENT_HOOK:
+        if (event.data && event.reply_userdata == kLoadHook)
+            onLoad(static_cast<const mpv_event_hook*>(event.data)->id);
+        break;
     case MPV_EVENT_PROPERTY_CHANGE:
         if (event.data)
             handleProperty(event.reply_userdata, *static_cast<const mpv_event_property*>(event.data));
@@ -392,6 +498,9 @@ bool MediaPlayerControl::endedOnItsOwn(const mpv_event_end_file& end, int item) 
     // missing mount is a station on its way back while the stream is being tried again.
     if (end.reason == MPV_END_FILE_REASON_ERROR && end.error == MPV_ERROR_UNKNOWN_FORMAT)
         return false;
+    // Served like a live stream, but the same from its start again: a file that ended.
+    if (m_sources->finite(m_items[item].address))
+        return false;
     if (m_httpStatus >= 400 && m_httpStatus < 500 && !(m_httpStatus == 404 && m_reconnect->active()))
         return false;
     // Live: it played and had no end of its own, or it is already being tried again.
@@ -406,7 +515,7 @@ void MediaPlayerControl::retryStream()
     std::int64_t id = 0;
     if (!loadFile(m_items[item], false) || mpv_get_property(m_mpv, "playlist/0/id", MPV_FORMAT_INT64, &id) < 0) {
         // Could not even be handed to the core: count it as a failed try.
-        if (m_reconnect->dropped(m_items[item].address, (m_proxy && !m_proxy->httpProxy().isEmpty())))
+        if (m_reconnect->dropped(m_items[item].address, !m_mediaProxy.isEmpty()))
             return;
         m_entries.clear();
         m_machine.entryEnded(PlayStateMachine::EndReason::Failed, true);
@@ -449,6 +558,7 @@ void MediaPlayerControl::clearStreamInfo()
     m_seekable = false;
     m_icyTitle.clear();
     m_tagTitle.clear();
+    m_sourceTitle.clear();
 }
 
 void MediaPlayerControl::onStateChanged(int state)
@@ -539,8 +649,7 @@ bool MediaPlayerControl::load(const QList<Item>& items)
         return true;
     }
     m_machine.opened(true);
-    if (m_streamProxy)
-        m_streamProxy->forgetHeard();
+    m_sources->newMedia();
     applyProxy();
     if (m_noAudioOutput && !m_coreGone) {
         // The sound server may be back: try it again with this stream.
@@ -561,25 +670,21 @@ bool MediaPlayerControl::load(const QList<Item>& items)
 
 void MediaPlayerControl::prepare(const QString& url)
 {
-    if (!m_streamProxy || m_coreGone)
+    if (m_coreGone)
         return;
-    const QUrl address(url.trimmed());
-    if (address.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0)
-        return;
-    // Through the proxy the stream would take now.
-    m_streamProxy->setUpstream(m_proxy ? m_proxy->httpProxy() : QString());
-    m_streamProxy->warm(address.toString(QUrl::FullyEncoded));
+    // The address as the core will be handed it, through the proxy the next media will
+    // take; the media playing now keeps its own.
+    const QString address = url.trimmed();
+    if (forTheSource(address))
+        m_sources->warm(requestFor(address, m_proxy ? m_proxy->httpProxy() : QString()));
 }
 
 void MediaPlayerControl::applyProxy()
 {
     // Read at every new media, so a proxy changed meanwhile is used by the next stream.
     // Should the core refuse it, the stream is opened as before.
-    QByteArray proxy = m_proxy ? m_proxy->httpProxy().toUtf8() : QByteArray();
-    if (m_streamProxy) {
-        m_streamProxy->setUpstream(QString::fromUtf8(proxy));
-        proxy = m_streamProxy->address().toUtf8();
-    }
+    m_mediaProxy = m_proxy ? m_proxy->httpProxy() : QString();
+    const QByteArray proxy = m_mediaProxy.toUtf8();
     if (mpv_set_property_string(m_mpv, "http-proxy", proxy.constData()) < 0)
         qCWarning(lcMedia, "the player core refused the proxy %s; the stream opens without it", proxy.constData());
 }
@@ -635,6 +740,7 @@ bool MediaPlayerControl::stop()
     m_entries.clear();
     m_playingEntry = -1;
     m_timePos = 0;
+    m_sources->cutAll(false);
     const bool ok = runCommand({"stop"});
     if (VideoWidget* video = m_area ? m_area->video() : nullptr)
         video->blank();
@@ -645,31 +751,14 @@ bool MediaPlayerControl::stop()
 bool MediaPlayerControl::close()
 {
     const bool ok = stop();
-    // "stop" only asks the core; the stream's connection goes when the core has ended the
-    // file. Closing is final (the program may end next), so the server must lose its
-    // listener now, not whenever the process goes.
-    waitForFileEnded(closeWaitMs);
-    if (m_streamProxy)
-        m_streamProxy->dropAll();
+    // Closing is final (the program may end next): the server loses its listener now.
+    m_sources->cutAll(true);
     m_hasMedia = false;
     m_url.clear();
     m_items.clear();
     m_lastItem = -1;
     clearStreamInfo();
     return ok;
-}
-
-// The core names no file once it has ended one and let go of its stream.
-void MediaPlayerControl::waitForFileEnded(int ms)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!m_coreGone && waited.elapsed() < ms) {
-        char* path = mpv_get_property_string(m_mpv, "path");
-        if (!path) break;
-        mpv_free(path);
-        QThread::msleep(2);
-    }
 }
 
 double MediaPlayerControl::currentPosition() const
@@ -698,6 +787,8 @@ QString MediaPlayerControl::getItemInfo(const QString& attribute) const
     if (attribute.compare(QLatin1String("title"), Qt::CaseInsensitive) == 0) {
         if (item >= 0 && item < m_items.size() && !m_items[item].title.isEmpty())
             return m_items[item].title;
+        if (!m_sourceTitle.isEmpty())
+            return m_sourceTitle;
         if (!m_icyTitle.isEmpty())
             return m_icyTitle;
         if (!m_tagTitle.isEmpty())

@@ -16,7 +16,8 @@ struct mpv_event;
 struct mpv_event_property;
 struct mpv_event_end_file;
 class StreamReconnect;
-class StreamProxy;
+class StreamSources;
+struct StreamRequest;
 class VideoArea;
 class IRegistry;
 class SystemProxy;
@@ -70,9 +71,9 @@ private:
 
     MediaPlayerControl(mpv_handle* mpv, IRegistry* registry, QWidget* parent);
     static void onWakeup(void* self);
-    // Longest a close waits for the core to have let go of the stream.
-    static constexpr int closeWaitMs = 1500;
-    void waitForFileEnded(int ms);
+    static int openSource(void* self, char* uri, struct mpv_stream_cb_info* info);
+    void onLoad(std::uint64_t hook);
+    StreamRequest requestFor(const QString& address, const QString& proxy) const;
     void drainEvents();
     void handleEvent(const mpv_event& event);
     void handleProperty(std::uint64_t id, const mpv_event_property& prop);
@@ -96,7 +97,10 @@ private:
     IMediaPlayerEvents* m_sink = nullptr;
     PlayStateMachine m_machine;
     std::unique_ptr<StreamReconnect> m_reconnect;
-    std::unique_ptr<StreamProxy> m_streamProxy;   // null: the core goes straight out
+    std::unique_ptr<StreamSources> m_sources;
+    QByteArray m_userAgent;          // as the core asks for a stream
+    bool m_verifyTls = false;
+    QString m_mediaProxy;            // the user's proxy as read for the current media
     std::atomic<bool> m_drainPosted{false};
     bool m_coreGone = false;
     bool m_nullAoChosen = false;     // the user asked for no sound output
@@ -119,6 +123,7 @@ private:
     double m_duration = 0;
     bool m_seekable = false;
     QString m_icyTitle;
+    QString m_sourceTitle;           // in band, from the component's own source
     QString m_tagTitle;
 
     int m_volume = 100;

@@ -22,6 +22,7 @@ void PlayStateMachine::set(int state, const QString& status)
 void PlayStateMachine::opened(bool autoStart)
 {
     m_entryPlayed = false;
+    m_bridging = false;
     if (autoStart)
         set(Transitioning, QStringLiteral("Connecting..."));
     else
@@ -30,6 +31,7 @@ void PlayStateMachine::opened(bool autoStart)
 
 void PlayStateMachine::stopped()
 {
+    m_bridging = false;
     // A stop after a failure keeps the failure's sentence for the status line.
     if (m_state == Stopped)
         return;
@@ -67,7 +69,7 @@ void PlayStateMachine::playbackStarted()
 
 void PlayStateMachine::cacheStalled(bool stalled)
 {
-    if (m_reconnecting)
+    if (m_reconnecting || m_bridging)
         return;
     if (stalled && m_state == Playing)
         set(Buffering, QStringLiteral("Buffering"));
@@ -104,4 +106,16 @@ void PlayStateMachine::reconnecting()
         return;
     set(Buffering, QStringLiteral("Reconnecting..."));
     m_reconnecting = true;
+}
+
+void PlayStateMachine::bridging(bool on)
+{
+    m_bridging = on;
+    if (m_state != Playing && m_state != Buffering)
+        return;
+    // The state stays: the core plays on from what it holds.
+    if (on)
+        set(m_state, QStringLiteral("Reconnecting..."));
+    else
+        set(m_state, m_state == Playing ? QStringLiteral("Playing") : QStringLiteral("Buffering"));
 }

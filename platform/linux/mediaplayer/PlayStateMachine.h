@@ -26,6 +26,7 @@ public:
     void cacheStalled(bool stalled);       // waiting for data while playing
     void entryEnded(EndReason reason, bool lastEntry);
     void reconnecting();                   // a live stream dropped and is being tried again
+    void bridging(bool on);                // a drop is being bridged while the core plays on
 
 private:
     void set(int state, const QString& status);
@@ -35,4 +36,5 @@ private:
     QString m_status;
     bool m_entryPlayed = false;
     bool m_reconnecting = false;
+    bool m_bridging = false;
 };

@@ -1,0 +1,249 @@
+#include "platform/linux/mediaplayer/StreamSource.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace {
+constexpr qint64 kChunk = 64 * 1024;
+
+void keepEnd(QByteArray& record, const QByteArray& more, qsizetype keep)
+{
+    record += more;
+    if (record.size() > keep)
+        record.remove(0, record.size() - keep);
+}
+} // namespace
+
+bool StreamSource::trimmableType(const QByteArray& contentType)
+{
+    const QByteArray t = contentType.split(';').value(0).trimmed().toLower();
+    return t == "audio/mpeg" || t == "audio/mp3" || t == "audio/mpeg3" || t == "audio/aac" || t == "audio/aacp" ||
+           t == "audio/x-aac";
+}
+
+StreamSource::StreamSource(StreamRequest request, HeardRecord heard)
+    : m_request(std::move(request)), m_net(m_cancel)
+{
+    if (heard.address == m_request.address) {
+        m_heard = std::move(heard);
+        m_heard.finite = false;
+    }
+    m_heard.address = m_request.address;
+}
+
+void StreamSource::start(Callbacks callbacks)
+{
+    std::lock_guard join(m_joinMutex);
+    if (m_thread.joinable() || m_cancel)
+        return;
+    m_callbacks = std::move(callbacks);
+    m_thread = std::thread([this] { run(); });
+}
+
+StreamSource::~StreamSource()
+{
+    shutdown();
+}
+
+StreamSource::State StreamSource::state() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state;
+}
+
+QString StreamSource::title() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_title;
+}
+
+HeardRecord StreamSource::heard() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_heard;
+}
+
+void StreamSource::setState(State state)
+{
+    const bool wasOpening = [&] {
+        std::lock_guard lock(m_mutex);
+        const bool was = m_state == State::Opening;
+        m_state = state;
+        return was;
+    }();
+    m_changed.notify_all();
+    if (wasOpening && state != State::Opening && m_callbacks.opened)
+        m_callbacks.opened();
+}
+
+void StreamSource::cancel()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_cancel = true;
+    }
+    m_changed.notify_all();
+}
+
+void StreamSource::shutdown()
+{
+    std::lock_guard join(m_joinMutex);
+    cancel();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+qint64 StreamSource::read(char* buffer, qint64 size)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_cancel || m_readAt < m_buffer.size() || m_state == State::Ended; });
+    if (m_cancel)
+        return -1;
+    const qint64 n = qMin<qint64>(size, m_buffer.size() - m_readAt);
+    if (n <= 0)
+        return 0;
+    std::memcpy(buffer, m_buffer.constData() + m_readAt, static_cast<size_t>(n));
+    m_readAt += n;
+    if (m_readAt >= m_buffer.size() / 2) {
+        m_buffer.remove(0, m_readAt);
+        m_readAt = 0;
+    }
+    lock.unlock();
+    m_changed.notify_all();
+    return n;
+}
+
+bool StreamSource::push(const QByteArray& data)
+{
+    if (data.isEmpty())
+        return true;
+    {
+        std::unique_lock lock(m_mutex);
+        // Only as fast as the core takes it.
+        m_changed.wait(lock, [&] { return m_cancel || m_buffer.size() - m_readAt < kAhead; });
+        if (m_cancel)
+            return false;
+        m_buffer += data;
+        keepEnd(m_heard.tail, data, kKeepHeard);
+    }
+    m_changed.notify_all();
+    return true;
+}
+
+bool StreamSource::pause(int ms)
+{
+    std::unique_lock lock(m_mutex);
+    return !m_changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_cancel.load(); });
+}
+
+void StreamSource::take(QByteArray data)
+{
+    const QString title = m_net.title();
+    bool newTitle = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (title != m_title) {
+            m_title = title;
+            newTitle = true;
+        }
+        if (m_heard.first.size() < kFirst && !m_checkFile)
+            m_heard.first += data.left(kFirst - m_heard.first.size());
+    }
+    if (newTitle && m_callbacks.title)
+        m_callbacks.title(title);
+    if (m_checkFile) {
+        m_lineStart += data;
+        const qsizetype need = qMin(kFirst, m_heard.first.size());
+        if (m_lineStart.size() < need)
+            return;
+        m_checkFile = false;
+        data = std::exchange(m_lineStart, QByteArray());
+        if (need > 0 && data.left(need) == m_heard.first.left(need)) {
+            // The same start again: a file, which has ended for good.
+            std::lock_guard lock(m_mutex);
+            m_heard.finite = true;
+            m_net.close();
+            return;
+        }
+    }
+    const QByteArray fresh = m_trim ? m_trim->feed(data) : data;
+    if (!fresh.isEmpty() && m_bridging) {
+        m_bridging = false;
+        if (m_callbacks.bridging)
+            m_callbacks.bridging(false);
+    }
+    push(fresh);
+}
+
+void StreamSource::run()
+{
+    if (!m_net.open(m_request)) {
+        setState(State::NotForUs);
+        return;
+    }
+    if (m_net.hasLength() || !trimmableType(m_net.contentType())) {
+        m_net.close();
+        setState(State::NotForUs);
+        return;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_checkFile = !m_heard.first.isEmpty();
+        if (!m_heard.tail.isEmpty())
+            m_trim.emplace(m_heard.tail);
+    }
+    setState(State::Live);
+    QByteArray chunk(kChunk, Qt::Uninitialized);
+    while (!m_cancel) {
+        const qint64 got = m_net.read(chunk.data(), chunk.size());
+        if (got > 0) {
+            take(QByteArray(chunk.constData(), got));
+            if (m_heard.finite)
+                break;
+            continue;
+        }
+        if (m_cancel)
+            break;
+        // Held back while looking for the overlap, or while telling a file: the core gets it.
+        if (m_trim)
+            push(m_trim->finish());
+        push(std::exchange(m_lineStart, QByteArray()));
+        m_checkFile = false;
+        if (!m_adopted || !bridge())
+            break;
+    }
+    m_net.close();
+    if (m_bridging && m_callbacks.bridging)
+        m_callbacks.bridging(false);
+    setState(State::Ended);
+}
+
+bool StreamSource::bridge()
+{
+    m_bridging = true;
+    if (m_callbacks.bridging)
+        m_callbacks.bridging(true);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBridgeMs);
+    int wait = 0;
+    while (!m_cancel && std::chrono::steady_clock::now() < until) {
+        if (wait > 0 && !pause(wait))
+            return false;
+        wait = qMin(qMax(wait * 2, 200), 1000);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        StreamRequest again = m_request;
+        again.timeoutMs = static_cast<int>(std::clamp<long long>(left.count(), 100, m_request.timeoutMs));
+        if (!m_net.open(again))
+            continue;
+        if (m_net.hasLength() || !trimmableType(m_net.contentType())) {
+            m_net.close();
+            return false;
+        }
+        std::lock_guard lock(m_mutex);
+        m_trim.emplace(m_heard.tail);
+        m_checkFile = !m_heard.first.isEmpty();
+        m_lineStart.clear();
+        return true;
+    }
+    return false;
+}
