@@ -288,8 +288,11 @@ void MediaPlayerControl::onLoad(std::uint64_t hook)
     m_sources->resolve(requestFor(address, m_mediaProxy), [self, hook](const QString& routed) {
         if (!self || self->m_coreGone)
             return;
-        if (!routed.isEmpty() && mpv_set_property_string(self->m_mpv, "stream-open-filename", routed.toUtf8().constData()) < 0)
-            qCWarning(lcMedia, "the player core would not take the component's stream");
+        if (!routed.isEmpty()) {
+            self->m_entryRouted = mpv_set_property_string(self->m_mpv, "stream-open-filename", routed.toUtf8().constData()) >= 0;
+            if (!self->m_entryRouted)
+                qCWarning(lcMedia, "the player core would not take the component's stream");
+        }
         mpv_hook_continue(self->m_mpv, hook);
     });
 }
@@ -360,6 +363,7 @@ void MediaPlayerControl::handleEvent(const mpv_event& event)
         m_lastItem = m_entries[entry].item;
         clearStreamInfo();
         m_streamPlayed = false;
+        m_entryRouted = false;
         m_httpStatus = 0;
         m_machine.entryStarted();
         break;
@@ -501,7 +505,8 @@ bool MediaPlayerControl::endedOnItsOwn(const mpv_event_end_file& end, int item) 
     // Served like a live stream, but the same from its start again: a file that ended.
     if (m_sources->finite(m_items[item].address))
         return false;
-    if (m_httpStatus >= 400 && m_httpStatus < 500 && !(m_httpStatus == 404 && m_reconnect->active()))
+    // (The source's own tries share the core's log: a refusal there is not the core's.)
+    if (!m_entryRouted && m_httpStatus >= 400 && m_httpStatus < 500 && !(m_httpStatus == 404 && m_reconnect->active()))
         return false;
     // Live: it played and had no end of its own, or it is already being tried again.
     return m_reconnect->active() || (m_streamPlayed && !m_seekable);

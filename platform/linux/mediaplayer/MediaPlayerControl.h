@@ -106,6 +106,7 @@ private:
     bool m_nullAoChosen = false;     // the user asked for no sound output
     bool m_noAudioOutput = false;    // no sound output could be opened: playing silently
     bool m_streamPlayed = false;     // the entry being played gave sound or picture
+    bool m_entryRouted = false;      // the entry being played comes from the component's source
     int m_httpStatus = 0;            // of the entry being opened, when the server refused it
 
     QString m_url;

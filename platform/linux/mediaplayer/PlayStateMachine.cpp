@@ -45,6 +45,7 @@ void PlayStateMachine::failedToOpen()
 
 void PlayStateMachine::entryStarted()
 {
+    m_bridging = false;
     // A try of a dropped stream keeps saying that it reconnects until sound is back.
     if (m_state == Stopped || m_state == Ready || m_reconnecting)
         return;
@@ -79,6 +80,7 @@ void PlayStateMachine::cacheStalled(bool stalled)
 
 void PlayStateMachine::entryEnded(EndReason reason, bool lastEntry)
 {
+    m_bridging = false;
     if (m_state == Stopped || m_state == Ready)
         return;
     if (!lastEntry) {
@@ -104,6 +106,7 @@ void PlayStateMachine::reconnecting()
 {
     if (m_state == Stopped || m_state == Ready)
         return;
+    m_bridging = false;
     set(Buffering, QStringLiteral("Reconnecting..."));
     m_reconnecting = true;
 }

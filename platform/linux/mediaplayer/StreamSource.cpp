@@ -194,10 +194,12 @@ void StreamSource::run()
             m_trim.emplace(m_heard.tail);
     }
     setState(State::Live);
+    m_lastByte = std::chrono::steady_clock::now();
     QByteArray chunk(kChunk, Qt::Uninitialized);
     while (!m_cancel) {
         const qint64 got = m_net.read(chunk.data(), chunk.size());
         if (got > 0) {
+            m_lastByte = std::chrono::steady_clock::now();
             take(QByteArray(chunk.constData(), got));
             if (m_heard.finite)
                 break;
@@ -213,18 +215,21 @@ void StreamSource::run()
         if (!m_adopted || !bridge())
             break;
     }
+    // A drop that could not be bridged stays announced until the core reaches the end.
     m_net.close();
-    if (m_bridging && m_callbacks.bridging)
-        m_callbacks.bridging(false);
     setState(State::Ended);
 }
 
 bool StreamSource::bridge()
 {
+    // Counted from the last byte that came: a server that answers and then sends nothing
+    // is not bridged for ever.
+    const auto since = std::chrono::steady_clock::now() - m_lastByte;
     m_bridging = true;
     if (m_callbacks.bridging)
         m_callbacks.bridging(true);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBridgeMs);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBridgeMs) -
+                       std::chrono::duration_cast<std::chrono::milliseconds>(since);
     int wait = 0;
     while (!m_cancel && std::chrono::steady_clock::now() < until) {
         if (wait > 0 && !pause(wait))

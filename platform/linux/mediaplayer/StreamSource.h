@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -90,6 +91,7 @@ private:
     bool m_checkFile = false;   // this line may start the way the first one did
     QByteArray m_lineStart;
     bool m_bridging = false;
+    std::chrono::steady_clock::time_point m_lastByte;
 
     std::mutex m_joinMutex;
     std::thread m_thread;
