@@ -189,7 +189,6 @@ void StreamSource::run()
     }
     {
         std::lock_guard lock(m_mutex);
-        m_checkFile = !m_heard.first.isEmpty();
         if (!m_heard.tail.isEmpty())
             m_trim.emplace(m_heard.tail);
     }
@@ -231,7 +230,9 @@ bool StreamSource::bridge()
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBridgeMs) -
                        std::chrono::duration_cast<std::chrono::milliseconds>(since);
     int wait = 0;
+    int tries = 0;
     while (!m_cancel && std::chrono::steady_clock::now() < until) {
+        ++tries;
         if (wait > 0 && !pause(wait))
             return false;
         wait = qMin(qMax(wait * 2, 200), 1000);
@@ -246,7 +247,10 @@ bool StreamSource::bridge()
         }
         std::lock_guard lock(m_mutex);
         m_trim.emplace(m_heard.tail);
-        m_checkFile = !m_heard.first.isEmpty();
+        // An answer that is there again at once may be a file served again from its start;
+        // a station that went away and came back is not (an encoder restarted on the same
+        // playlist sends the same first bytes too).
+        m_checkFile = tries == 1 && !m_heard.first.isEmpty();
         m_lineStart.clear();
         return true;
     }
