@@ -21,4 +21,8 @@ public:
     virtual bool setAttributes(const QString& path, int attributes) = 0;
     // The folder with everything in it; forced, read-only contents too.
     virtual bool deleteFolder(const QString& path, bool force) = 0;
+    // As files and deleteFile, but a file that a running program may be using is neither
+    // listed nor deleted, and passing it over is no failure (for a shared temporary folder).
+    virtual QStringList filesNotInUse(const QString& folder) = 0;
+    virtual bool deleteFilesNotInUse(const QString& pattern, bool force) = 0;
 };

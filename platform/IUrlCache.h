@@ -10,6 +10,8 @@ public:
     virtual bool deleteEntry(const QString& address) = 0;
     // Fetches the address (through the cache) into the file at path and then calls done
     // once, later, on this thread: true when the whole file arrived and was written. The
-    // download never takes longer than the layer's own bound; it then fails.
-    virtual void downloadToFile(const QString& address, const QString& path, std::function<void(bool)> done) = 0;
+    // download never takes longer than the layer's own bound, nor grows beyond maxBytes;
+    // it then fails and writes nothing.
+    virtual void downloadToFile(const QString& address, const QString& path, qint64 maxBytes,
+                                std::function<void(bool)> done) = 0;
 };

@@ -11,6 +11,7 @@ public:
     QStringList* log = nullptr;
     QMap<QString, QStringList> folders;      // folder -> subfolder names
     QMap<QString, QStringList> fileLists;    // folder -> file names
+    QMap<QString, QStringList> idleLists;    // folder -> names of files not in use; else fileLists
     bool result = true;
 
     void record(const QString& call)
@@ -42,6 +43,16 @@ public:
     bool deleteFolder(const QString& path, bool force) override
     {
         record(QStringLiteral("deleteFolder ") + path + (force ? QStringLiteral(" force") : QString()));
+        return result;
+    }
+    QStringList filesNotInUse(const QString& folder) override
+    {
+        record(QStringLiteral("filesNotInUse ") + folder);
+        return idleLists.contains(folder) ? idleLists.value(folder) : fileLists.value(folder);
+    }
+    bool deleteFilesNotInUse(const QString& pattern, bool force) override
+    {
+        record(QStringLiteral("deleteFilesNotInUse ") + pattern + (force ? QStringLiteral(" force") : QString()));
         return result;
     }
 };

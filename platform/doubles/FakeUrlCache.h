@@ -21,11 +21,12 @@ public:
         return cached.remove(address);
     }
 
-    void downloadToFile(const QString& address, const QString& path, std::function<void(bool)> done) override
+    void downloadToFile(const QString& address, const QString& path, qint64 maxBytes,
+                        std::function<void(bool)> done) override
     {
         downloads.append(address);
         bool ok = false;
-        if (served.contains(address)) {
+        if (served.contains(address) && served.value(address).size() <= maxBytes) {
             QFile file(path);
             ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(served.value(address)) >= 0;
         }

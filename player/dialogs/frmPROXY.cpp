@@ -171,8 +171,10 @@ bool frmPROXY::txtProxy_KeyDown(int index, QKeyEvent* event)
 
 bool frmPROXY::txtProxy_KeyPress(int index, QKeyEvent* event)
 {
-    // Only typed characters are filtered; editing keys and shortcuts (paste) pass.
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    // Only typed characters are filtered, whatever the modifiers (Alt+A types an "a" as
+    // well). Ctrl and Ctrl+Shift make commands, never characters: paste and the like pass.
+    const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+    if (held == Qt::ControlModifier || held == (Qt::ControlModifier | Qt::ShiftModifier)) return false;
     const QString text = event->text();
     if (text.isEmpty()) return false;
     for (const QChar c : text) {

@@ -1,20 +1,20 @@
 #include "player/helpers/WriteResourceFile.h"
 
+#include "common/WholeFile.h"
+
 #include <QCoreApplication>
-#include <QFile>
 
 VBool WriteResourceFile(IResources& resources, const QString& type, std::int16_t number, const QString& path)
 {
     const auto data = resources.load(type, number);
     if (!data) return vbFalse;
     if (path.isEmpty() || path.contains(QChar(0))) return vbFalse;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return vbFalse;
+    // Byte by byte, with the window's events between; the file itself appears whole.
+    QByteArray copy;
+    copy.reserve(data->size());
     for (qsizetype i = 0; i < data->size(); ++i) {
-        if (file.write(data->constData() + i, 1) != 1) return vbFalse;
+        copy.append(data->at(i));
         if (QCoreApplication::instance()) QCoreApplication::processEvents();
     }
-    if (!file.flush()) return vbFalse;
-    file.close();
-    return file.error() == QFileDevice::NoError ? vbTrue : vbFalse;
+    return WriteWholeFile(path, copy) ? vbTrue : vbFalse;
 }

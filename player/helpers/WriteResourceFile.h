@@ -6,5 +6,6 @@
 
 // Copies the executable's resource of the given type and number into a file, letting
 // pending window events run after every byte. -1 when the whole resource was written,
-// 0 on any failure (what was written by then stays).
+// 0 on any failure (the file is then left as it was). The file is replaced whole, and a
+// symbolic link at the path is replaced, not followed.
 VBool WriteResourceFile(IResources& resources, const QString& type, std::int16_t number, const QString& path);

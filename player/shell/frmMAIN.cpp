@@ -17,6 +17,7 @@
 #include "player/update/modUPDATE.h"
 #include "player/dialogs/frmURL.h"
 #include "player/dialogs/ShowAbout.h"
+#include "player/dialogs/frmABOUT.h"
 #include "player/tweaks/ExtraTweaksMenu.h"
 #include "platform/IMessageBox.h"
 #include "platform/ITrayIcon.h"
@@ -429,6 +430,12 @@ void frmMAIN::closeEvent(QCloseEvent* event)
         if (modPATH::FileExists(script) == vbTrue) QFile::remove(script);
         modMAIN::RunTweak(m_platform, wmpKLX, 100, vbFalse);
     }
+    // The dialogs are unloaded, each as its own close does (the Open URL dialog saves its
+    // history); one that is not open stays so.
+    for (QDialog* dialog : {static_cast<QDialog*>(findChild<frmABOUT*>(QString(), Qt::FindDirectChildrenOnly)),
+                            static_cast<QDialog*>(findChild<frmURL*>(QString(), Qt::FindDirectChildrenOnly)),
+                            static_cast<QDialog*>(findChild<frmPROXY*>(QString(), Qt::FindDirectChildrenOnly))})
+        if (dialog) dialog->done(QDialog::Rejected);
     m_globals.blRestartApp = vbFalse;
     timInfo.stop();
     timDuration.stop();

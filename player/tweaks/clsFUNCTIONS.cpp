@@ -170,15 +170,16 @@ void clsFUNCTIONS::ClearRecentDocuments()
 }
 
 // One pass per file found: each pass tries every file again and ends at the first that
-// cannot go. Subfolders stay.
+// cannot go. Subfolders stay, and so does whatever a running program may be using (here
+// an open file can be deleted, so it has to be found out): such a file is passed over.
 void clsFUNCTIONS::ClearTemporaryFolder()
 {
     const QString folder = modPATH::WithBackslash(modPATH::ShortPath(m_platform.paths, modPATH::TempFolder(m_platform.paths)));
     if (folder.isEmpty()) return;
     IFileSystem& fs = m_platform.files;
-    for (const QString& name : fs.files(folder)) {
+    for (const QString& name : fs.filesNotInUse(folder)) {
         fs.setAttributes(folder + name, 32);
-        fs.deleteFile(folder + QStringLiteral("*.*"), true);
+        fs.deleteFilesNotInUse(folder + QStringLiteral("*.*"), true);
     }
 }
 

@@ -12,12 +12,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QPointer>
 
 namespace modUPDATE {
 
 namespace {
-constexpr qint64 kShortest = 5;   // a shorter copy is no update file
+constexpr qint64 kShortest = 5;      // a shorter copy is no update file
+constexpr qint64 kLongest = 4096;    // a version text needs a few bytes; more is no update file
 
 QString LocalCopy(PlayerPlatform& platform) { return modPATH::UserFilePath(platform.paths, QStringLiteral("velmoria.upd")); }
 
@@ -25,6 +28,17 @@ bool LongEnough(const QString& path)
 {
     const QFileInfo info(path);
     return info.isFile() && info.size() >= kShortest;
+}
+
+// The notice keeps its two lines whatever the file says: the version is one line, cut
+// short where it would run past the label.
+QString SecondLine(QString version, const QLabel& label)
+{
+    for (QChar& c : version)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) c = u' ';
+    const QString line = QStringLiteral("Click here to download version ") + version;
+    const int room = label.contentsRect().width() - 1;
+    return room > 0 ? label.fontMetrics().elidedText(line, Qt::ElideRight, room) : line;
 }
 }
 
@@ -43,7 +57,7 @@ void CheckForUpdate(PlayerPlatform& platform, AppGlobals& globals, WrapLabel* lb
     QPointer<WrapLabel> label(lblDown);
     PlayerPlatform* where = &platform;
     AppGlobals* state = &globals;
-    platform.urlCache.downloadToFile(UpdateFileAddress(), path, [where, state, label, path, done](bool ok) {
+    platform.urlCache.downloadToFile(UpdateFileAddress(), path, kLongest, [where, state, label, path, done](bool ok) {
         if (!ok) {
             if (label) label->hide();
         } else if (LongEnough(path)) {
@@ -75,8 +89,8 @@ void ShowUpdateNotice(AppGlobals& globals, WrapLabel* lblDown)
     const QString current = modMAIN::GetAppVersion();
     // Compared as text, code by code: "1.7.10" is older than "1.7.2" here.
     if (QString::compare(globals.stNewVersion, current, Qt::CaseSensitive) > 0) {
-        lblDown->setText(QStringLiteral("New version of Velmoria is now available for download.\r\nClick here to download version ")
-                         + globals.stNewVersion);
+        lblDown->setText(QStringLiteral("New version of Velmoria is now available for download.\r\n")
+                         + SecondLine(globals.stNewVersion, *lblDown));
         lblDown->setVisible(true);
     } else {
         lblDown->hide();

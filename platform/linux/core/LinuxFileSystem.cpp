@@ -1,9 +1,12 @@
 #include "platform/linux/core/LinuxFileSystem.h"
 
+#include "platform/linux/core/FilesInUse.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -165,22 +168,45 @@ bool LinuxFileSystem::matches(const QString& pattern, const QString& name)
     return re.match(name).hasMatch();
 }
 
-bool LinuxFileSystem::deleteFile(const QString& pattern, bool force)
+namespace {
+
+// Deletes the matching files of the folder; with spareInUse, files in use are passed over.
+bool deleteMatching(const QString& pattern, bool force, bool spareInUse)
 {
     const auto [folder, namePattern] = split(pattern);
     if (namePattern.isEmpty() || namePattern.contains(u'/')) return false;
     const Fd fd(openFolder(folder));
     struct stat dir;
     if (!fd.ok() || ::fstat(fd.get(), &dir) != 0) return false;
+    std::optional<FilesInUse> inUse;
+    if (spareInUse) inUse.emplace(fd.get());
     bool matched = false;
     for (const Entry& e : entriesOf(fd.get())) {
-        if (S_ISDIR(e.st.st_mode) || !matches(namePattern, e.name)) continue;
+        if (S_ISDIR(e.st.st_mode) || !LinuxFileSystem::matches(namePattern, e.name)) continue;
+        if (inUse && inUse->inUse(e.raw, e.st)) continue;
         matched = true;
         if (!mayDelete(dir, e.st)) return false;
         if (!force && !S_ISLNK(e.st.st_mode) && !(e.st.st_mode & S_IWUSR)) return false;
         if (::unlinkat(fd.get(), e.raw.constData(), 0) != 0) return false;
     }
     return matched;
+}
+
+} // namespace
+
+bool LinuxFileSystem::deleteFile(const QString& pattern, bool force) { return deleteMatching(pattern, force, false); }
+
+bool LinuxFileSystem::deleteFilesNotInUse(const QString& pattern, bool force) { return deleteMatching(pattern, force, true); }
+
+QStringList LinuxFileSystem::filesNotInUse(const QString& folder)
+{
+    QStringList names;
+    const Fd fd(openFolder(folder));
+    if (!fd.ok()) return names;
+    FilesInUse inUse(fd.get());
+    for (const Entry& e : entriesOf(fd.get()))
+        if (!S_ISDIR(e.st.st_mode) && !inUse.inUse(e.raw, e.st)) names.append(e.name);
+    return names;
 }
 
 QStringList LinuxFileSystem::subFolders(const QString& folder) { return namesOf(folder, true); }

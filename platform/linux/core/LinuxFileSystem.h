@@ -13,6 +13,9 @@ public:
     QStringList files(const QString& folder) override;
     bool setAttributes(const QString& path, int attributes) override;
     bool deleteFolder(const QString& path, bool force) override;
+    // In use: see FilesInUse.
+    QStringList filesNotInUse(const QString& folder) override;
+    bool deleteFilesNotInUse(const QString& pattern, bool force) override;
 
     // "*" and "?" as the system matches them, case ignored; "*.*" matches every name.
     static bool matches(const QString& pattern, const QString& name);

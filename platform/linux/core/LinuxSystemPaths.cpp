@@ -37,8 +37,9 @@ std::optional<QString> LinuxSystemPaths::systemDirectory()
 
 std::optional<QString> LinuxSystemPaths::tempPath()
 {
+    // A relative folder would be taken from wherever the program was started: unset.
     QString t = qEnvironmentVariable("TMPDIR");
-    if (t.isEmpty()) t = QStringLiteral("/tmp");
+    if (t.isEmpty() || !QDir::isAbsolutePath(t)) t = QStringLiteral("/tmp");
     if (!t.endsWith(u'/')) t += u'/';
     return t;
 }

@@ -42,6 +42,10 @@ void VideoArea::setVideo(VideoWidget* video)
 
 bool VideoArea::eventFilter(QObject* watched, QEvent* event)
 {
+    // The desktop closed the full-screen window: leave full screen as Esc does, once the
+    // window's own close handling is over, so the video comes back into the area.
+    if (watched == m_video && m_fullScreen && event->type() == QEvent::Close)
+        QMetaObject::invokeMethod(this, [this] { setFullScreen(false); }, Qt::QueuedConnection);
     if (watched == m_video && m_fullScreen &&
         (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress))
         showPointer();

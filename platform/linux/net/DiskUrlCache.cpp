@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
+
 DiskUrlCache::DiskUrlCache(const QString& folder, int timeoutMs) : m_folder(folder), m_timeoutMs(timeoutMs) {}
 
 DiskUrlCache::~DiskUrlCache() = default;
@@ -38,7 +40,8 @@ bool DiskUrlCache::deleteEntry(const QString& address)
     return cache()->remove(url);
 }
 
-void DiskUrlCache::downloadToFile(const QString& address, const QString& path, std::function<void(bool)> done)
+void DiskUrlCache::downloadToFile(const QString& address, const QString& path, qint64 maxBytes,
+                                  std::function<void(bool)> done)
 {
     const QUrl url(address);
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
@@ -55,10 +58,18 @@ void DiskUrlCache::downloadToFile(const QString& address, const QString& path, s
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, reply, &QNetworkReply::abort);
     timer->start(m_timeoutMs);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, path, done] {
+    // A body larger than asked for is given up as soon as it shows, not held in memory.
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes, tooLarge](qint64 got, qint64 total) {
+        if (got <= maxBytes && total <= maxBytes) return;
+        *tooLarge = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, path, maxBytes, tooLarge, done] {
         reply->deleteLater();
-        bool ok = reply->error() == QNetworkReply::NoError;
-        if (ok) ok = WriteWholeFile(path, reply->readAll());
+        bool ok = reply->error() == QNetworkReply::NoError && !*tooLarge;
+        const QByteArray body = ok ? reply->readAll() : QByteArray();
+        if (ok) ok = body.size() <= maxBytes && WriteWholeFile(path, body);
         if (done) done(ok);
     });
 }

@@ -16,7 +16,8 @@ public:
     explicit DiskUrlCache(const QString& folder, int timeoutMs = kDefaultTimeoutMs);
     ~DiskUrlCache() override;
     bool deleteEntry(const QString& address) override;
-    void downloadToFile(const QString& address, const QString& path, std::function<void(bool)> done) override;
+    void downloadToFile(const QString& address, const QString& path, qint64 maxBytes,
+                        std::function<void(bool)> done) override;
     QNetworkDiskCache* cache();
 
 private:

@@ -3,6 +3,7 @@
 #include "platform/linux/core/HiveRegistry.h"
 #include "platform/IMediaPlayer.h"
 #include "platform/linux/mediaplayer/MediaPlayerLoader.h"
+#include "platform/linux/x11/X11WindowCloser.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -225,6 +227,34 @@ TEST_F(MediaPlayerTest, TelevisionChannelShowsPictureAlsoAfterFullScreen)
     player->setStretchToFit(false);
     EXPECT_FALSE(player->stretchToFit());
     EXPECT_TRUE(waitFor([&] { return !leftSideLit(); }, 10000));
+}
+
+TEST_F(MediaPlayerTest, ClosingTheFullScreenWindowLeavesFullScreenAsEscDoes)
+{
+    QPointer<QOpenGLWidget> v = video();
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(player->setURL(tvUrl()));
+    ASSERT_TRUE(waitFor([&] { return player->playState() == 3; }, 30000)) << player->status().toStdString();
+    player->setFullScreen(true);
+    ASSERT_TRUE(waitFor([&] { return v->isWindow() && v->isVisible() && v->windowHandle() && v->windowHandle()->isExposed(); }, 5000));
+
+    // The desktop closes the window, as its close box or Alt+F4 there does.
+    X11WindowCloser desktop;
+    desktop.closeWindow(v->winId());
+    EXPECT_TRUE(waitFor([&] { return !player->fullScreen(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return v && !v->isWindow() && v->isVisible(); }, 5000));
+    EXPECT_EQ(v->parentWidget(), player->widget());
+    EXPECT_TRUE(waitFor([&] { return hasPicture(v->grabFramebuffer()); }, 15000));
+
+    // The area's clicks and moves reach the video again: the program's view toggles and
+    // its check mark follow them.
+    sink.moves.clear();
+    sink.ups.clear();
+    const QPoint centre = player->widget()->geometry().center();
+    QTest::mouseMove(window->windowHandle(), centre);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(waitFor([&] { return !sink.moves.isEmpty() && !sink.ups.isEmpty(); }, 3000));
+    EXPECT_EQ(sink.ups.value(0).value(0), 1.0);   // the left button
 }
 
 QString writePlaylist(const QString& path, const QList<QPair<QString, QString>>& entries)

@@ -65,9 +65,10 @@ public:
         if (armed && !open) open = connectionsToServer();
         return m_real.deleteEntry(address);
     }
-    void downloadToFile(const QString& address, const QString& path, std::function<void(bool)> done) override
+    void downloadToFile(const QString& address, const QString& path, qint64 maxBytes,
+                        std::function<void(bool)> done) override
     {
-        m_real.downloadToFile(address, path, std::move(done));
+        m_real.downloadToFile(address, path, maxBytes, std::move(done));
     }
 
 private:

@@ -2,6 +2,7 @@
 // against a list server of its own whose channel may be cut.
 #include "tests/integration/player/PlayerDriver.h"
 #include "player/helpers/modPATH.h"
+#include "platform/linux/core/TerminationSignal.h"
 
 #include <QApplication>
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -141,6 +144,53 @@ TEST_F(OpenUrlEndToEnd, AnAddressWithQuotesAndBracketsStillPlays)
         << w().lblStatus->text().toStdString();
     player->pressStop();
     EXPECT_TRUE(waitUntil([] { return listeners(QStringLiteral("/streams/radio2.ogg")) == 0; }, 10000));
+}
+
+// The session ending (SIGTERM, wired as the program wires it) while the dialog is open
+// and holds an address just entered, which it refused: the closing sequence unloads the
+// dialog, and the address is in the history afterwards.
+TEST(OpenUrlClose, TheSessionEndingSavesTheAddressEnteredInTheOpenDialog)
+{
+    PlayerDriver player;
+    ASSERT_FALSE(player.status.has_value());
+    TerminationSignal termination;
+    ASSERT_TRUE(termination.isWatching());
+    QObject::connect(&termination, &TerminationSignal::requested, [&] { player.window().Close(CloseRequest::User); });
+    ASSERT_TRUE(PlayerDriver::waitUntil([&] { return player.listShown(); }, 20000));
+    const QString history = modPATH::UserFilePath(player.services.platform().paths, QStringLiteral("Velmoria.his"));
+    QFile::remove(history);
+
+    const QString typed = QStringLiteral("www.example.org/live-without-scheme");   // no http:// nor mms://
+    bool held = false;
+    QTimer::singleShot(500, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        QWidget* focus = QApplication::focusWidget();
+        if (!dialog || !focus || !dialog->isAncestorOf(focus)) return;
+        QTest::keyClicks(focus, typed, Qt::NoModifier, 20);
+        QTest::keyClick(focus, Qt::Key_Return);
+        held = dialog->isVisible();   // refused with a beep: still open, the address in its list
+        ::raise(SIGTERM);
+    });
+    // Should the closing sequence leave the dialog open, the test closes it itself.
+    bool closedByTest = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            closedByTest = true;
+            dialog->close();
+        }
+    });
+    guard.start(20000);
+    player.window().ShowOpenUrlDialog();
+    guard.stop();
+
+    ASSERT_TRUE(held) << "the dialog was not open with the focus in it, or it closed on Enter";
+    EXPECT_FALSE(closedByTest) << "the closing sequence did not unload the dialog";
+    EXPECT_FALSE(player.window().isVisible());
+    QFile saved(history);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), typed.toUtf8() + "\r\n");
 }
 
 } // namespace

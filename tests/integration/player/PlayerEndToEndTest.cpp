@@ -4,6 +4,7 @@
 #include "controls/QxProgress.h"
 #include "player/browser/modIE.h"
 #include "controls/Slider.h"
+#include "platform/linux/x11/X11WindowCloser.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -17,10 +18,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QOpenGLWidget>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWindow>
 #include <functional>
 #include <vector>
 #include <gtest/gtest.h>
@@ -154,6 +158,53 @@ TEST_F(PlayerEndToEnd, TheStopButtonBringsTheLogoBack)
     EXPECT_FALSE(w().timInfo.isActive());
     EXPECT_EQ(w().sldProgress->Value(), 0);
     EXPECT_TRUE(waitUntil([] { return listeners(QStringLiteral("/streams/radio2.ogg")) == 0; }, 10000));
+}
+
+// The desktop closing the full-screen picture (its close box, Alt+F4 there) leaves full
+// screen as Esc does: the picture back in its area, the check mark following the pointer,
+// and a click on the picture going full screen again.
+TEST_F(PlayerEndToEnd, ClosingTheFullScreenPictureFromTheDesktopLeavesFullScreen)
+{
+    ASSERT_TRUE(waitUntil([this] { return w().vrChannelCount.toInt() > 3; }, 15000));
+    // Whatever happens here, the tests after this one start from the logo view.
+    struct StopAtEnd {
+        ~StopAtEnd()
+        {
+            if (logoView(player->window())) return;
+            player->pressStop();
+            waitUntil([] { return logoView(player->window()); }, 5000);
+        }
+    } stopAtEnd;
+    ASSERT_TRUE(player->clickLink(QStringLiteral("Velmoria - Test TV")));
+    ASSERT_TRUE(waitUntil([] { return player->media().playState() == 3; }, 30000)) << player->media().status().toStdString();
+    QWidget* area = player->media().widget();
+    ASSERT_NE(area, nullptr);
+    QPointer<QOpenGLWidget> video = area->findChild<QOpenGLWidget*>();
+    ASSERT_NE(video, nullptr);
+    const QPoint at = area->mapTo(&w(), area->rect().center());
+    const auto clickPicture = [&] {
+        QTest::mouseMove(w().windowHandle(), at);
+        QTest::mouseClick(w().windowHandle(), Qt::LeftButton, {}, at);
+    };
+    const auto inFullScreen = [&] { return video && video->isWindow() && video->windowHandle() && video->windowHandle()->isExposed(); };
+    const auto inArea = [&] { return video && !video->isWindow() && video->isVisible() && !player->media().fullScreen(); };
+
+    clickPicture();
+    ASSERT_TRUE(waitUntil(inFullScreen, 5000));
+    EXPECT_TRUE(w().mnuView[2]->isChecked());
+    X11WindowCloser desktop;
+    desktop.closeWindow(video->winId());
+    ASSERT_TRUE(waitUntil(inArea, 5000)) << "the picture stayed in the closed window";
+    QTest::mouseMove(w().windowHandle(), at + QPoint(6, 6));
+    EXPECT_TRUE(waitUntil([this] { return !w().mnuView[2]->isChecked(); }, 3000));
+
+    clickPicture();
+    EXPECT_TRUE(waitUntil(inFullScreen, 5000)) << "a click on the picture did nothing";
+    EXPECT_TRUE(w().mnuView[2]->isChecked());
+    if (video) QTest::keyClick(video, Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil(inArea, 5000));
+    player->pressStop();
+    EXPECT_TRUE(waitUntil([this] { return logoView(w()); }, 5000));
 }
 
 // The web engine's accessibility interfaces are built without type information, which

@@ -25,6 +25,8 @@ ln -s "$outside" "$cache/AB12CD34/away"
 echo v >"$outside/victim.txt"; ln -s "$outside/victim.txt" "$cookies/linked.txt"
 echo l >"$recent/song.lnk"; echo n >"$recent/notes.txt"; echo o >"$recent/old/deep.lnk"
 echo t >"$TMPDIR/a.tmp"; echo u >"$TMPDIR/b.tmp"; echo s >"$TMPDIR/session/keep"
+# Left long ago; a file written just now may be in use and stays.
+touch -d '1 hour ago' "$TMPDIR/a.tmp" "$TMPDIR/b.tmp"; echo f >"$TMPDIR/c-fresh.tmp"
 mkdir -p "$VELMORIA_HKCU_DIR"
 printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
   '[HKEY_CURRENT_USER\Software\Microsoft\Internet Explorer\TypedURLs]' '"url1"="http://typed.example/"' '' \
@@ -81,7 +83,7 @@ check "nothing behind a link inside the cache is touched" '[ "$(ls -A "$outside"
 check "recent documents' links go; other files and subfolders stay" \
   '[ "$(ls -A "$recent" | tr "\n" " ")" = "notes.txt old " ] && [ -e "$recent/old/deep.lnk" ]'
 check "the temporary folder's files go; its subfolders stay" \
-  '[ ! -e "$TMPDIR/a.tmp" ] && [ ! -e "$TMPDIR/b.tmp" ] && [ -e "$TMPDIR/session/keep" ]'
+  '[ ! -e "$TMPDIR/a.tmp" ] && [ ! -e "$TMPDIR/b.tmp" ] && [ -e "$TMPDIR/session/keep" ] && [ -e "$TMPDIR/c-fresh.tmp" ]'
 
 # Still answering: the Help menu opens on a click and closes on Esc.
 xdotool mousemove --window "$wid" 789 23 click 1

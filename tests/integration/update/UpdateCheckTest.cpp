@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkDiskCache>
 #include <QPainter>
 #include <QProcess>
@@ -142,6 +143,80 @@ TEST_F(UpdateCheck, PublishedFilesDecideTheNotice)
         }
         EXPECT_FALSE(QFile::exists(local())) << c.name << ": the local copy is deleted after reading";
     }
+}
+
+// A link planted at the local copy's name is replaced by the copy, never written
+// through: what it points to stays as it was, or stays missing.
+TEST_F(UpdateCheck, ALinkAtTheLocalCopyIsReplacedNotFollowed)
+{
+    QTemporaryDir elsewhere;
+    const QString existing = elsewhere.path() + QStringLiteral("/existing.desktop");
+    const QString missing = elsewhere.path() + QStringLiteral("/autostart.desktop");
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("mine");
+    }
+    publish(QStringLiteral("1.7.3"));
+    for (const QString& target : {existing, missing}) {
+        QFile::remove(local());
+        ASSERT_TRUE(QFile::link(target, local()));
+        lblDown.setVisible(false);
+        ASSERT_TRUE(check()) << target.toStdString();
+        EXPECT_EQ(lblDown.text(), kNotice + QStringLiteral("1.7.3"));
+        EXPECT_FALSE(QFileInfo(local()).isSymLink()) << "the copy was read and deleted, the link with it";
+    }
+    QFile kept(existing);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("mine"));
+    EXPECT_FALSE(QFile::exists(missing));
+    // A copy too short to read stays: as a file of its own where the link was.
+    publish(QStringLiteral("19"));
+    ASSERT_TRUE(QFile::link(missing, local()));
+    ASSERT_TRUE(check());
+    EXPECT_FALSE(QFileInfo(local()).isSymLink());
+    EXPECT_TRUE(QFileInfo(local()).isFile());
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+// A server that sends far more than an update file: the download is given up as it
+// grows, as a failed one, and nothing of it stays.
+TEST_F(UpdateCheck, ABodyOfMoreThanAFewKilobytesIsRefused)
+{
+    const QByteArray body = QByteArray(" \r\n").repeated(300000) + "1.7.3\r\n";
+    QTcpServer flood;
+    ASSERT_TRUE(flood.listen(QHostAddress::LocalHost));
+    bool withLength = true;
+    QObject::connect(&flood, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = flood.nextPendingConnection()) {
+            QObject::connect(s, &QTcpSocket::readyRead, s, [s, &body, withLength] {
+                if (!s->readAll().contains("\r\n\r\n")) return;
+                // With its length announced, and without: the body then ends with the connection.
+                s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n");
+                if (withLength) s->write("Content-Length: " + QByteArray::number(body.size()) + "\r\n");
+                s->write("\r\n");
+                s->write(body);
+                s->disconnectFromHost();
+            });
+            QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        }
+    });
+    const QByteArray saved = qgetenv("VELMORIA_LIST_SERVER");
+    qputenv("VELMORIA_LIST_SERVER", "127.0.0.1:" + QByteArray::number(flood.serverPort()));
+    for (const bool length : {true, false}) {
+        withLength = length;
+        lblDown.setText(kNotice + QStringLiteral("1.7.3"));
+        lblDown.setVisible(true);
+        QElapsedTimer took;
+        took.start();
+        const bool ended = check();
+        EXPECT_TRUE(ended) << length;
+        EXPECT_LT(took.elapsed(), 2500) << "given up as it grew, not at the layer's bound";
+        EXPECT_FALSE(lblDown.isVisibleTo(nullptr)) << length;
+        EXPECT_FALSE(QFile::exists(local())) << length;
+        EXPECT_TRUE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
+    qputenv("VELMORIA_LIST_SERVER", saved);
 }
 
 TEST_F(UpdateCheck, FourBytesAreLeftAloneAndFiveAreRead)

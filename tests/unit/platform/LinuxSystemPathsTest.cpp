@@ -69,6 +69,16 @@ TEST(LinuxSystemPaths, TempPathEndsInSeparator)
     EXPECT_EQ(paths.tempPath(), QString("/scratch/"));
 }
 
+TEST(LinuxSystemPaths, TempPathThatIsNotAnAbsoluteFolderCountsAsUnset)
+{
+    EnvGuard env;
+    LinuxSystemPaths paths;
+    for (const char* value : {"", "..", ".", "tmp", "./scratch/", "~/tmp"}) {
+        env.set("TMPDIR", value);
+        EXPECT_EQ(paths.tempPath(), QString("/tmp/")) << "TMPDIR=" << value;
+    }
+}
+
 struct SpecialCase {
     int csidl;
     const char* withXdg;       // XDG_DATA_HOME=/d, XDG_CACHE_HOME=/c

@@ -174,10 +174,16 @@ TEST_F(WriteResourceFileTest, EventsRunWhileWriting)
 {
     res.data[{"RES", 100}] = QByteArray(4000, 's');
     const QString path = dir.path() + "/Velmoria.sh";
-    qint64 sizeSeen = -1;
-    QTimer::singleShot(0, [&] { sizeSeen = QFileInfo(path).exists() ? 0 : -2; });
+    bool fired = false;
+    bool partSeen = true;
+    QTimer::singleShot(0, [&] {
+        fired = true;
+        partSeen = QFileInfo::exists(path);
+    });
     EXPECT_EQ(WriteResourceFile(res, "RES", 100, path), vbTrue);
-    EXPECT_EQ(sizeSeen, 0);   // the timer fired during the copy, after the file was created
+    EXPECT_TRUE(fired);        // the timer fired during the copy
+    EXPECT_FALSE(partSeen);    // and found no part of the script: it appears whole
+    EXPECT_EQ(readAll(path), QByteArray(4000, 's'));
 }
 
 TEST_F(WriteResourceFileTest, FailuresGiveZero)

@@ -4,6 +4,8 @@
 #include "controls/imgButtonX.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QCheckBox>
 #include <QLabel>
@@ -89,6 +91,42 @@ TEST_F(ProxyDialogFixture, KeysAreFilteredPerField)
     EXPECT_EQ(port()->text(), QStringLiteral("8080"));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(stored("ProxyServer"));
+}
+
+// A key that would type a character is filtered on that character, whatever is held
+// with it; Ctrl makes commands (paste is not filtered).
+TEST_F(ProxyDialogFixture, ModifiersDoNotGetPastTheFilter)
+{
+    struct Press {
+        int box;
+        Qt::Key key;
+        Qt::KeyboardModifiers held;
+        const char* text;   // what the key types
+    };
+    const Press presses[] = {
+        {0, Qt::Key_A, Qt::AltModifier, "a"},
+        {0, Qt::Key_A, Qt::MetaModifier, "a"},
+        {0, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier, "@"},
+        {0, Qt::Key_B, Qt::AltModifier | Qt::ShiftModifier, "B"},
+        {0, Qt::Key_7, Qt::AltModifier, "7"},
+        {0, Qt::Key_Period, Qt::MetaModifier, "."},
+        {1, Qt::Key_Period, Qt::AltModifier, "."},
+        {1, Qt::Key_X, Qt::MetaModifier, "x"},
+        {1, Qt::Key_8, Qt::AltModifier, "8"},
+    };
+    open();
+    for (const Press& p : presses) {
+        QLineEdit* box = dialog->txtProxy[static_cast<std::size_t>(p.box)];
+        box->setFocus();
+        QKeyEvent press(QEvent::KeyPress, p.key, p.held, QString::fromLatin1(p.text));
+        QApplication::sendEvent(box, &press);
+    }
+    EXPECT_EQ(address()->text(), QStringLiteral("7."));
+    EXPECT_EQ(port()->text(), QStringLiteral("8"));
+    QApplication::clipboard()->setText(QStringLiteral("a:b"));
+    port()->setFocus();
+    QTest::keyClick(port(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(port()->text(), QStringLiteral("8a:b"));   // pasted text is not filtered
 }
 
 TEST_F(ProxyDialogFixture, FocusSelectsTheWholeText)

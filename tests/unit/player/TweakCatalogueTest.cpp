@@ -25,7 +25,10 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -65,6 +68,62 @@ struct World : PlatformDoubles {
                             RegValue::sz("about:blank"));
         registry.writeValue(RegRoot::LocalMachine, "SOFTWARE\\Microsoft\\Outlook Express", "InstallRoot",
                             RegValue::sz("/opt/oe"));
+    }
+
+    ~World()
+    {
+        for (const int fd : held) ::close(fd);
+    }
+    std::vector<int> held;   // descriptors the test keeps open, as a running program would
+
+    // Changed an hour ago, the entry itself and not what a link points to.
+    static void age(const QString& path)
+    {
+        struct timespec times[2];
+        ::clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= 3600;
+        times[1] = times[0];
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW);
+    }
+    // Every entry of the temporary folder changed long ago.
+    void ageTemp()
+    {
+        for (const QString& name : entries(temp)) age(temp + name);
+    }
+    // A socket that a program is listening on.
+    void listenAt(const QString& path)
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray raw = QFile::encodeName(path);
+        ASSERT_LT(raw.size(), qsizetype(sizeof address.sun_path));
+        std::copy(raw.begin(), raw.end(), address.sun_path);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(fd, 1), 0);
+        held.push_back(fd);
+    }
+
+    // The program in a folder of its own, and a link at its restart script's name.
+    QString app = root + "/app/";
+    void plantScriptLink(const QString& target)
+    {
+        QDir().mkpath(app);
+        paths.exePath = app + "velmoria";
+        paths.stateFolder = root + "/state/";
+        resources.data[{"RES", 100}] = "#!/bin/sh\r\nsleep 0.4\r\n";
+        ASSERT_TRUE(QFile::link(target, app + "Velmoria.sh"));
+    }
+    void expectFreshScript()
+    {
+        struct stat st;
+        ASSERT_EQ(::lstat(QFile::encodeName(app + "Velmoria.sh").constData(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        QFile script(app + "Velmoria.sh");
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+        EXPECT_EQ(script.readAll(), QByteArray("#!/bin/sh\r\nsleep 0.4\r\n"));
+        EXPECT_EQ(shell.scripts.size(), 1);
+        EXPECT_EQ(World::entries(app), QStringList{"Velmoria.sh"});   // no copy left beside it
     }
 
     // The machine hive cannot be written, whoever runs the test: its folder is a file.
@@ -295,6 +354,7 @@ const Case kCases[] = {
          ::chmod(QFile::encodeName(w.outside + "keep.txt").constData(), 0400);
          QFile::link(w.outside + "keep.txt", w.temp + "link.tmp");
          QFile::link(w.root + "/outside", w.temp + "dirlink");
+         w.ageTemp();
      },
      [](World& w) {
          EXPECT_EQ(World::entries(w.temp),
@@ -314,6 +374,7 @@ const Case kCases[] = {
          ::chmod(QFile::encodeName(w.temp + "m-theirs.tmp").constData(), 0400);
          World::file(w.temp + "z-mine.tmp");
          World::file(w.temp + "sub/inner.tmp");
+         w.ageTemp();
      },
      [](World& w) {
          if (!isRoot()) return;
@@ -324,10 +385,48 @@ const Case kCases[] = {
          EXPECT_TRUE(World::exists(w.temp + "z-mine.tmp"));   // after the stop: stays
          EXPECT_TRUE(World::exists(w.temp + "sub/inner.tmp"));
      }},
+    {"12 passes over what running programs use and deletes the old files beside it", 12,
+     [](World& w) {
+         w.listenAt(w.temp + "a-socket");
+         ::mkfifo(QFile::encodeName(w.temp + "b-fifo").constData(), 0600);
+         World::file(w.temp + "c-open.tmp");
+         w.held.push_back(::open(QFile::encodeName(w.temp + "c-open.tmp").constData(), O_RDONLY | O_CLOEXEC));
+         World::file(w.temp + "e-old.tmp");
+         World::file(w.temp + "krb5cc_1000");
+         World::file(w.temp + ".X0-lock");
+         ::chmod(QFile::encodeName(w.temp + ".X0-lock").constData(), 0444);
+         World::file(w.temp + "xauth_AbCdEf");
+         World::file(w.temp + "z-old.dat");
+         QFile::link(w.outside + "keep.txt", w.temp + "old-link");
+         w.ageTemp();
+         World::file(w.temp + "d-fresh.tmp");   // just written
+     },
+     [](World& w) {
+         EXPECT_EQ(World::entries(w.temp), (QStringList{".X0-lock", "a-socket", "b-fifo", "c-open.tmp", "d-fresh.tmp",
+                                                        "krb5cc_1000", "xauth_AbCdEf"}));
+         EXPECT_EQ(World::mode(w.temp + ".X0-lock"), 0444u);   // not even its attributes were set
+         w.expectOutsideIntact();
+     }},
+    // The restart script: a link planted at its name is replaced, never written through.
+    {"100 replaces a link to an existing file at the script's name and leaves the file", 100,
+     [](World& w) { w.plantScriptLink(w.outside + "keep.txt"); },
+     [](World& w) {
+         w.expectFreshScript();
+         QFile kept(w.outside + "keep.txt");
+         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+         EXPECT_EQ(kept.readAll(), QByteArray("x"));
+     }},
+    {"100 replaces a link to a missing file at the script's name and makes no file there", 100,
+     [](World& w) { w.plantScriptLink(w.outside + "autostart.desktop"); },
+     [](World& w) {
+         w.expectFreshScript();
+         EXPECT_FALSE(World::exists(w.outside + "autostart.desktop"));
+     }},
     {"12 when the temporary folder cannot be determined deletes nothing", 12,
      [](World& w) {
          w.paths.shortNames.clear();
          World::file(w.temp + "a.tmp");
+         w.ageTemp();
      },
      [](World& w) { EXPECT_TRUE(World::exists(w.temp + "a.tmp")); }},
 };

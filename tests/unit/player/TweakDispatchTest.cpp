@@ -118,12 +118,13 @@ TEST_F(TweakDispatchTest, FileTweaksAskForTheirFoldersAndPatterns)
         "subFolders /home/u/tif/Content.IE5/",
         "setAttributes /home/u/tif/Content.IE5/X1 32",
         "deleteFolder /home/u/tif/Content.IE5/X1 force",
-        // One pass per file found; every pass deletes by the pattern.
-        "files /home/u/tmp/",
+        // One pass per file found that no program uses; every pass deletes by the
+        // pattern and passes over what is in use.
+        "filesNotInUse /home/u/tmp/",
         "setAttributes /home/u/tmp/a 32",
-        "deleteFile /home/u/tmp/*.* force",
+        "deleteFilesNotInUse /home/u/tmp/*.* force",
         "setAttributes /home/u/tmp/b 32",
-        "deleteFile /home/u/tmp/*.* force",
+        "deleteFilesNotInUse /home/u/tmp/*.* force",
     }));
 }
 

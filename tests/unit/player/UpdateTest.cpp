@@ -64,7 +64,10 @@ INSTANTIATE_TEST_SUITE_P(Files, UpdateCases, ::testing::Values(
     UpdateCase{"last item", "1.7.3,2.0.0\r\n", true, "2.0.0"},
     UpdateCase{"last line", "1.7.1\r\n1.7.5\r\n", true, "1.7.5"},
     UpdateCase{"quoted item", "\"1.9, final\"\r\n", true, "1.9, final"},
-    UpdateCase{"download fails", "", false, ""}),
+    UpdateCase{"download fails", "", false, ""},
+    // A version text is a few bytes: a larger body is refused as a failed download.
+    UpdateCase{"just under the bound", QByteArray(4000 - 7, ' ') + "\r\n1.7.3\r\n", true, "1.7.3"},
+    UpdateCase{"larger than a few kilobytes", QByteArray(5000, ' ') + "\r\n1.7.3\r\n", false, ""}),
     [](const ::testing::TestParamInfo<UpdateCase>& info) { return std::to_string(info.index); });
 
 TEST_F(UpdateFixture, AShortFileIsLeftAndTheNoticeKeepsItsState)
@@ -91,6 +94,28 @@ TEST_F(UpdateFixture, APublishedVersionIsShownAsText)
     ASSERT_TRUE(ended);
     EXPECT_EQ(window.lblDown->text(), kNotice + QStringLiteral("<b>9</b><img src=x>"));
     EXPECT_EQ(window.lblDown->textFormat(), Qt::PlainText);
+}
+
+// Whatever the file holds, the notice keeps its two lines, the version cut short on the second.
+TEST_F(UpdateFixture, TheNoticeKeepsItsTwoLines)
+{
+    frmMAIN window(platform, globals);
+    const auto heightFor = [&](const QByteArray& published) {
+        urlCache.served.insert(modUPDATE::UpdateFileAddress(), published);
+        bool ended = false;
+        modUPDATE::CheckForUpdate(platform, globals, window.lblDown, [&] { ended = true; });
+        EXPECT_TRUE(ended);
+        return window.lblDown->height();
+    };
+    const int twoLines = heightFor("1.7.3\r\n");
+    const QByteArray words = QByteArray("9 ").repeated(1500);
+    for (const QByteArray& published : {words + "\r\n", QByteArray("\"9.0\r\n\r\nsee\r\nbelow\"\r\n"), QByteArray(3000, '8') + "\r\n"}) {
+        EXPECT_EQ(heightFor(published), twoLines) << published.left(40).toStdString();
+        const QString text = window.lblDown->text();
+        EXPECT_TRUE(text.startsWith(kNotice)) << text.left(120).toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("\r\n")), 1);
+        EXPECT_LT(text.size(), 200);
+    }
 }
 
 } // namespace
