@@ -8,7 +8,7 @@ pkgs=(
   libgtest-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool libx11-dev
   dbus-daemon playerctl
-  ffmpeg icecast2 curl tinyproxy
+  ffmpeg icecast2 curl tinyproxy openssl
   valgrind imagemagick
   pulseaudio pulseaudio-utils
   clang libclang-rt-14-dev
