@@ -82,10 +82,10 @@ check "the sponsor page's window goes to the opener" \
   'wait_for "grep -qx \"1|http://$sponsor_site/\" \"$OPENER_LOG\""'
 check "and no embedded window opens" '[ "$(others | wc -l)" -eq 0 ] && [ "$(main_shown)" -eq 1 ]'
 
-# Alt+F4 reaching the window is discarded; F1 opens the help page and minimises.
-xdotool windowfocus "$wid" 2>/dev/null; sleep 0.3
-xdotool key alt+F4; sleep 0.8
-check "Alt+F4 leaves the window open" '[ "$(main_shown)" -eq 1 ] && kill -0 $pid'
+# F1 opens the help page and minimises. (Alt+F4 is not tried here: with no window
+# manager nothing would close the window on it anyway; the unit tests see it swallowed.)
+xdotool windowfocus "$wid" 2>/dev/null
+wait_for '[ "$(xdotool getwindowfocus 2>/dev/null)" = "$wid" ]'
 xdotool key F1
 check "F1 opens the help page once" 'wait_for "[ \$(grep -cx \"1|http://127.0.0.1:1/faq.htm\" \"$OPENER_LOG\") -eq 1 ]"'
 check "and hides the window into the tray" 'wait_for "[ \$(main_shown) -eq 0 ]"'
