@@ -7,6 +7,10 @@ set -u
 player=$1 server=$2 work=$3 port=$4 tray_ready=$5
 title='^Velmoria - Rare KLX Player$'
 fail=0 pid= spid=
+# Whatever a row leaves mounted below the working folder goes at the end (a row that
+# is cut short, a time-out of the whole test: the run's sweep then).
+unmount_all() { findmnt -rn -o TARGET | awk -v w="$work/" 'index($0, w) == 1' | sort -r | xargs -r -n1 umount -l; }
+trap unmount_all EXIT
 hive_text=$'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Velmoria]\r\n"Kept"="yes"\r\n'
 
 fresh() {

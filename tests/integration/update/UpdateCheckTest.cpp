@@ -164,6 +164,11 @@ TEST_F(UpdateCheck, AFullDiskShowsNoNoticeAndLeavesNoPartialFile)
 {
     const QByteArray mountPoint = QFile::encodeName(folder.path());
     if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "mounting needs root";
+    // Unmounted however the test ends.
+    struct Unmount {
+        const QByteArray& at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{mountPoint};
     {
         // Every last byte: smaller and smaller writes until none goes in.
         QFile filler(folder.path() + QStringLiteral("/filler"));
@@ -178,7 +183,6 @@ TEST_F(UpdateCheck, AFullDiskShowsNoNoticeAndLeavesNoPartialFile)
     lblDown.setVisible(true);
     const bool ended = check();
     const QStringList left = QDir(folder.path()).entryList(QDir::Files);
-    ::umount(mountPoint.constData());
     ASSERT_TRUE(ended);
     EXPECT_FALSE(lblDown.isVisibleTo(nullptr));
     EXPECT_EQ(left, QStringList{"filler"});
