@@ -20,7 +20,9 @@ others() { comm -23 <(xdotool search --onlyvisible --classname '^velmoria$' 2>/d
 wait_for() { for _ in $(seq 50); do eval "$1" && return 0; sleep 0.2; done; return 1; }
 escape() {
   local wid; wid=$(xdotool search --onlyvisible --name "$title" | head -1)
-  xdotool windowfocus "$wid" 2>/dev/null; sleep 0.2; xdotool key Escape
+  xdotool windowfocus "$wid" 2>/dev/null
+  wait_for "[ \"\$(xdotool getwindowfocus 2>/dev/null)\" = $wid ]"
+  xdotool key Escape
 }
 
 start_player() {
