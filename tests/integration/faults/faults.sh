@@ -166,7 +166,7 @@ second_instance() {   # <state>
   if [ "$1" = starting ]; then
     "$player" >"$logs/out.log" 2>"$logs/err.log" & pid=$!
   else
-    start_player || { echo "  no window within 10 s" >&2; return 1; }
+    start_player || { echo "  no window within 10 s" >&2; [ -n "$tray" ] && kill "$tray"; return 1; }
     first=$(xdotool search --onlyvisible --name "$title" | head -1)
     # The first reaches its state before the second start, or the row fails here.
     case $1 in
