@@ -12,6 +12,7 @@
 #
 # VELMORIA_WORLD_TITLES=static keeps the stream titles fixed (tests); the default
 # rotates the title of radio1.mp3 every 20 s, as a real station would.
+# VELMORIA_WORLD_REGISTRY=<file>: start notes the state folder there (one a line).
 # VELMORIA_WORLD_LAN=1 also serves on this machine's first non-loopback IPv4 address
 # (hostname -I), written to world.env as LAN_ADDRESS (empty when there is none): a web
 # engine sends only such addresses through a proxy.
@@ -351,6 +352,9 @@ start_world() {
 
   state=$(abs_dir "$state_arg")
   stop_world "$state"
+  # Tests name a file where every world they start is noted, so that one place can stop
+  # them all after a crash or a time-out.
+  if [ -n "${VELMORIA_WORLD_REGISTRY:-}" ]; then echo "$state" >>"$VELMORIA_WORLD_REGISTRY"; fi
   mkdir -p "$state/pids"
   rm -f "$state/world.env"
   local rc=0

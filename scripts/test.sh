@@ -2,7 +2,7 @@
 # Installs what is missing, builds, and runs every test: the unit and integration
 # tests (under Xvfb, against the loopback list server the tests start themselves),
 # then the unit tests again in a sanitizer build, the integration tests again in a build
-# of the whole program with UBSan, then each fuzzer for a few seconds.
+# of the whole program with UBSan, then each fuzzer for 30 s.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -55,10 +55,15 @@ if compgen -G "$reports/ubsan.*" >/dev/null; then
   status=1
 fi
 
-# The fuzzers of the readers of outside data: built with clang, run briefly on their seeds.
+# The fuzzers of the readers of outside data: built with clang, each run for 30 s over
+# its corpus (kept in build-fuzz between runs) and seeds. A finding fails the run; the
+# input is kept in build-fuzz/fuzz-figures/findings/.
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DVELMORIA_FUZZ=ON -DVELMORIA_WERROR=$werror "${launcher[@]}" >/dev/null
 cmake --build build-fuzz -j"$jobs" --target fuzzers
-ctest --test-dir build-fuzz --output-on-failure --timeout 300 -L fuzz || status=1
+rm -f build-fuzz/fuzz-figures/*.txt
+ctest --test-dir build-fuzz --output-on-failure --timeout 300 -j"$jobs" -L fuzz || status=1
+echo "The fuzzers' figures:"
+cat build-fuzz/fuzz-figures/*.txt 2>/dev/null || true
 
 exit $status

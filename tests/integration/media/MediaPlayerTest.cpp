@@ -468,6 +468,16 @@ TEST_F(MediaPlayerTest, StreamsGoThroughTheUsersProxyWhenItIsOn)
 {
     const QString key = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings");
     auto registry = HiveRegistry::fromEnvironment();
+    // Gone again however the test ends, or every later stream would go to the dead proxy.
+    struct Forget {
+        IRegistry& r;
+        const QString& key;
+        ~Forget()
+        {
+            r.deleteValue(RegRoot::CurrentUser, key, "ProxyServer");
+            r.deleteValue(RegRoot::CurrentUser, key, "ProxyEnable");
+        }
+    } forget{*registry, key};
     // A proxy that refuses every connection: a stream can only fail through it.
     ASSERT_TRUE(registry->writeValue(RegRoot::CurrentUser, key, "ProxyServer", RegValue::sz("127.0.0.1:1")));
     ASSERT_TRUE(registry->writeValue(RegRoot::CurrentUser, key, "ProxyEnable", RegValue::dw(1)));
@@ -479,8 +489,6 @@ TEST_F(MediaPlayerTest, StreamsGoThroughTheUsersProxyWhenItIsOn)
     ASSERT_TRUE(registry->writeValue(RegRoot::CurrentUser, key, "ProxyEnable", RegValue::dw(0)));
     ASSERT_TRUE(player->setURL(radioUrl()));
     EXPECT_TRUE(waitFor([&] { return player->playState() == 3; }, 20000)) << player->status().toStdString();
-    registry->deleteValue(RegRoot::CurrentUser, key, "ProxyServer");
-    registry->deleteValue(RegRoot::CurrentUser, key, "ProxyEnable");
 }
 
 TEST_F(MediaPlayerTest, UnreadablePlaylistEndsStopped)

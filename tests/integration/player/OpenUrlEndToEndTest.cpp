@@ -58,14 +58,19 @@ protected:
     void typeIntoDialog(const QString& text)
     {
         bool typed = false;
-        QTimer::singleShot(500, [&] {
+        // Types as soon as the dialog is up with the focus in it, not after a guess.
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
             QWidget* dialog = QApplication::activeModalWidget();
             QWidget* focus = QApplication::focusWidget();
-            if (!dialog || !focus || !dialog->isAncestorOf(focus)) return;
+            if (typed || !dialog || !dialog->isVisible() || !focus || !dialog->isAncestorOf(focus)) return;
             typed = true;
+            poll.stop();
             QTest::keyClicks(focus, text, Qt::NoModifier, 20);
             QTest::keyClick(focus, Qt::Key_Return);
         });
+        poll.start();
         // Never hang the suite on a dialog that stayed open.
         QTimer guard;
         guard.setSingleShot(true);

@@ -1,7 +1,7 @@
 #include "platform/linux/core/LinuxShell.h"
 #include "tests/unit/player/PlayerFixture.h"
+#include "tests/unit/player/KeyProbe.h"
 #include "player/dialogs/ShowAbout.h"
-#include "controls/Twips.h"
 #include "player/dialogs/frmABOUT.h"
 #include "common/Endpoints.h"
 #include "player/shell/modMAIN.h"
@@ -84,40 +84,38 @@ TEST_F(AboutTest, LoadShowsTheVersionsAndTheLogoOfTheRunningGeneration)
     }
 }
 
-TEST_F(AboutTest, TextsAndLayoutFollowTheScreensUnits)
+// The layout table in whole pixels at 96 dpi (15 units a pixel; 245 / 15 = 16.3 is 16).
+TEST_F(AboutTest, TextsAndLayoutInPixelsAt96Dpi)
 {
     auto d = CreateAbout(window);
-    const double upp = Twips::perPixelX(d.get());
-    const auto px = [upp](int twips) { return Twips::toWholePixels(twips, upp); };
-    EXPECT_EQ(d->size(), QSize(px(5265), px(2250)));
+    ASSERT_EQ(d->logicalDpiX(), 96) << "the table below is for 96 dpi";
+    EXPECT_EQ(d->size(), QSize(351, 150));
     struct Place { QWidget* w; int left, top; const char* text; };
     const Place places[] = {
-        {d->lblCaption, 1080, 245, "Velmoria - Rare KLX Player"},
-        {d->lblVersion, 1080, 465, nullptr},
-        {d->lblCopyright, 1080, 720, nullptr},
-        {d->lblWeb, 1080, 1035, "Website:"},
-        {d->lblUrl, 1755, 1035, nullptr},
-        {d->lblMail, 1080, 1260, "E-mail:"},
-        {d->lblEmail, 1755, 1260, nullptr},
-        {d->lblInfo, 900, 1440, ""},
-        {d->lblTradeMark, 135, 1620, "Windows Media\u2122 is a trademark of Microsoft Corp."},
-        {d->lblPoweredBy, 135, 1800, nullptr},
-        {d->lblWmpVersion, 135, 1980, nullptr},
-        {d->imgWmpLogo, 3870, 1665, nullptr},
+        {d->lblCaption, 72, 16, "Velmoria - Rare KLX Player"},
+        {d->lblVersion, 72, 31, nullptr},
+        {d->lblCopyright, 72, 48, nullptr},
+        {d->lblWeb, 72, 69, "Website:"},
+        {d->lblUrl, 117, 69, nullptr},
+        {d->lblMail, 72, 84, "E-mail:"},
+        {d->lblEmail, 117, 84, nullptr},
+        {d->lblInfo, 60, 96, ""},
+        {d->lblTradeMark, 9, 108, "Windows Media\u2122 is a trademark of Microsoft Corp."},
+        {d->lblPoweredBy, 9, 120, nullptr},
+        {d->lblWmpVersion, 9, 132, nullptr},
+        {d->imgWmpLogo, 258, 111, nullptr},
     };
     for (const Place& p : places) {
-        EXPECT_EQ(p.w->pos(), QPoint(px(p.left), px(p.top))) << p.w->metaObject()->className() << p.left << "," << p.top;
+        EXPECT_EQ(p.w->pos(), QPoint(p.left, p.top))
+            << p.w->objectName().toStdString() << " at " << p.w->x() << ", " << p.w->y();
         if (p.text) {
             EXPECT_EQ(static_cast<QLabel*>(p.w)->text(), QString::fromUtf8(p.text));
         }
     }
-    EXPECT_EQ(d->imgWmpLogo->size(), QSize(px(1320), px(465)));
+    EXPECT_EQ(d->imgWmpLogo->size(), QSize(88, 31));
     EXPECT_TRUE(d->lblCaption->font().bold());
     EXPECT_TRUE(d->lblUrl->text().startsWith(QLatin1String("http://")));
     EXPECT_TRUE(d->lblEmail->text().contains(u'@'));
-    if (d->logicalDpiX() == 96) {
-        EXPECT_EQ(d->lblUrl->pos(), QPoint(117, 69));
-    }
 }
 
 TEST_F(AboutTest, LinkColoursFollowTheMouseAsReadFromThePixels)
@@ -205,7 +203,8 @@ TEST_F(AboutTest, EscClosesAndAltF4IsDiscarded)
     auto d = CreateAbout(window);
     d->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
-    QTest::keyClick(d.get(), Qt::Key_F4, Qt::AltModifier);
+    EXPECT_TRUE(keyTakenBy(d.get(), Qt::AltModifier | Qt::Key_F4));
+    EXPECT_FALSE(keyTakenBy(d.get(), QKeyCombination(Qt::Key_F4)));   // what it does not take comes back
     EXPECT_TRUE(d->isVisible());
     QTest::keyClick(d.get(), Qt::Key_Escape);
     EXPECT_FALSE(d->isVisible());
