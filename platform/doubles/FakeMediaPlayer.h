@@ -2,6 +2,7 @@
 #include "platform/IMediaPlayer.h"
 
 #include <QPointer>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -31,6 +32,7 @@ public:
     bool full = false;
     bool stretch = false;
     QString version = QStringLiteral("12.0.2.0");
+    QHash<QString, QString> engineVersions;   // by library name; none: cannot tell
     bool failing = false;
 
     QStringList calls;
@@ -140,6 +142,7 @@ public:
     bool stretchToFit() const override { return stretch; }
     void setStretchToFit(bool on) override { record(QStringLiteral("setStretchToFit"), on, stretch); }
     QString versionInfo() const override { return version; }
+    QString engineVersion(const QString& library) const override { return engineVersions.value(library); }
 
 private:
     void record(const QString& name, bool on, bool& field)
