@@ -56,4 +56,7 @@ class IWebBrowserFactory {
 public:
     virtual ~IWebBrowserFactory() = default;
     virtual IWebBrowser* create(QWidget* parent) = 0;  // owned by the caller
+    // Empties the browsers' own cache of the web (pages, styles, scripts, pictures);
+    // false when there is none to reach yet.
+    virtual bool clearHttpCache() = 0;
 };

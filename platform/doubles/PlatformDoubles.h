@@ -24,6 +24,7 @@ public:
 class NoBrowsers : public IWebBrowserFactory {
 public:
     IWebBrowser* create(QWidget*) override { return nullptr; }
+    bool clearHttpCache() override { return false; }
 };
 
 struct PlatformDoubles {

@@ -10,6 +10,7 @@
 #include "player/helpers/modPATH.h"
 #include "platform/IFileSystem.h"
 #include "platform/IUrlHistory.h"
+#include "platform/IWebBrowser.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -89,6 +90,9 @@ void clsFUNCTIONS::ClearListServerCache(const QVariant& vrWmpVersion)
         cache.deleteEntry(http + fallback + QLatin1String(path));
     for (const QString& host : {Endpoints::listServer(), Endpoints::listServerAlt()})
         for (const QString& path : listServerPaths(v)) cache.deleteEntry(http + host + path);
+    // The channel list's pages, styles, scripts and pictures sit in the browser's own
+    // cache, which cannot forget single addresses: all of it goes.
+    m_platform.browsers.clearHttpCache();
 }
 
 void clsFUNCTIONS::DisableHotmail()

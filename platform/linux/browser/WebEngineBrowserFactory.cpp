@@ -38,6 +38,14 @@ IWebBrowser* WebEngineBrowserFactory::create(QWidget* parent)
     return new WebEngineBrowser(m_profile, parent);
 }
 
+bool WebEngineBrowserFactory::clearHttpCache()
+{
+    // Before the first browser the engine has not started and has cached nothing here.
+    if (!m_profile) return false;
+    m_profile->clearHttpCache();
+    return true;
+}
+
 void WebEngineBrowserFactory::proxyChanged()
 {
     // Before the first browser there is no engine yet; it reads the proxy when it starts.

@@ -19,6 +19,7 @@ public:
     ~WebEngineBrowserFactory() override;
 
     IWebBrowser* create(QWidget* parent) override;
+    bool clearHttpCache() override;
     // The shared profile; null until the first browser was made.
     QWebEngineProfile* profile() const { return m_profile.get(); }
 

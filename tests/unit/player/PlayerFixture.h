@@ -36,10 +36,18 @@ public:
 class FakeWebBrowserFactory : public IWebBrowserFactory {
 public:
     QList<FakeWebBrowser*> made;
+    QStringList* log = nullptr;   // "browser cache clear", when given
+    int cacheClears = 0;
     IWebBrowser* create(QWidget*) override
     {
         made.append(new FakeWebBrowser);
         return made.last();
+    }
+    bool clearHttpCache() override
+    {
+        ++cacheClears;
+        if (log) log->append(QStringLiteral("browser cache clear"));
+        return !made.isEmpty();
     }
 };
 
