@@ -15,6 +15,7 @@ pkgs=(
   librsvg2-bin fonts-dejavu-core
   shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin appstream dpkg-dev
   trayer dbus
+  lintian
 )
 missing=()
 for p in "${pkgs[@]}"; do
