@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `cpack --config build/CPackConfig.cmake -B build/package`
 # (or `cmake --build build --target package`) writes velmoria_<version>_<arch>.deb.
 # Its library dependencies are computed from the installed programs (dpkg-shlibdeps).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and runs every test: the unit and integration
 # tests (under Xvfb, against the loopback list server the tests start themselves),
 # then the unit tests again in a sanitizer build, the integration tests again in a build

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The platform services that tests take as plain doubles, and the bundle built from them
 // with the few services a test chooses for itself (registry, media, browsers, cache, files).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/browser/WebEngineBrowserFactory.h"
 #include "platform/linux/browser/CookieFolder.h"
 #include "platform/linux/browser/WebEngineBrowser.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/mediaplayer/IcyFraming.h"
 
 void IcySplitter::feed(const QByteArray& data, QByteArray& audio, QList<QByteArray>& blocks)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stream and command links run only when the user activated them: whatever a page's own
 // script does to reach such an address is cancelled and raises nothing, and the user's
 // click on a link of the same page still works.

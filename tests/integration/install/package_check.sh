@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as built from this build: Debian's lintian finds no error and no
 # warning in it, and it carries its licence, its changelog, its maintainer's address and
 # the manual pages of both programs.

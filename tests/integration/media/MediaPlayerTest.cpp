@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real mediaplayer.so, loaded as the player loads it, against the live channels of
 // the test world.
 #include "platform/linux/core/HiveRegistry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A list server of static pages for the end-to-end scripts: serves the files of a folder
 // on a loopback port and notes each request's path, one line each, in a log file.
 // Usage: page_server <port> <folder> <log>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A person clicks the channel list's restart link in the real player under Xvfb: the old
 # process ends, exactly one new window appears, and the new player deletes the restart
 # script it was started by when it asks for the list again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/mediaplayer/BurstTrim.h"
 #include "platform/linux/mediaplayer/IcyFraming.h"
 #include "platform/linux/mediaplayer/StreamProxy.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window with every platform service a double: what the modules do can be
 // read off the doubles' records.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dispatcher over the doubles: which tweaks run, in which order, and what each one
 // asks of the platform.
 #include "player/tweaks/ExtraTweaksMenu.h"
