@@ -3,6 +3,8 @@
 // script does to reach such an address is cancelled and raises nothing, and the user's
 // click on a link of the same page still works.
 #include "tests/integration/browser/BrowserTestSupport.h"
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 
 namespace {
 
@@ -28,6 +30,16 @@ protected:
 };
 
 class LinkGuardTest : public BrowserTest {};
+
+// The page's link of that name in the accessibility tree below the interface.
+QAccessibleInterface* accessibleLink(QAccessibleInterface* node, const QString& name, int depth = 0)
+{
+    if (!node || depth > 20) return nullptr;
+    if (node->role() == QAccessible::Link && node->text(QAccessible::Name) == name) return node;
+    for (int i = 0; i < node->childCount(); ++i)
+        if (QAccessibleInterface* found = accessibleLink(node->child(i), name, depth + 1)) return found;
+    return nullptr;
+}
 }
 
 TEST_P(ScriptNavigationTest, RunsNothingWhileARealClickStillWorks)
@@ -111,4 +123,35 @@ TEST_F(LinkGuardTest, EachActivationRunsOneNavigationOnly)
     ASSERT_TRUE(clickUntil(centreOf(QStringLiteral("l")), [&] { return sink.count(QStringLiteral("Before stream:")) > 0; }));
     settle(800);
     EXPECT_EQ(sink.count(QStringLiteral("Before stream:Once")), 1);
+}
+
+// A screen reader reaches a link through the accessibility interface: it moves the focus
+// there and the user's key activates it. The engine builds its accessibility tree only
+// when asked to by the environment (the test's entry sets it).
+TEST_F(LinkGuardTest, LinkFocusedThroughTheAccessibilityInterfaceRunsOnTheUsersKey)
+{
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        GTEST_SKIP() << "the engine's accessibility is off";
+    QAccessible::setActive(true);
+    server->setPage("/a11y.htm", "<html><body><p>Channels</p>"
+                                 "<a id='a' href='stream:Spoken'>Serbia - Spoken Radio</a></body></html>");
+    ASSERT_TRUE(load(server->url(QStringLiteral("/a11y.htm"))));
+    QAccessibleInterface* link = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        link = accessibleLink(QAccessible::queryAccessibleInterface(view()), QStringLiteral("Serbia - Spoken Radio"));
+        return link && link->actionInterface();
+    }, 10000));
+    ASSERT_TRUE(link->actionInterface()->actionNames().contains(QAccessibleActionInterface::setFocusAction()));
+    link->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+    ASSERT_TRUE(waitUntil([&] { return activeElementText() == QStringLiteral("Serbia - Spoken Radio"); }, 5000));
+    settle(300);
+    EXPECT_EQ(sink.count(QStringLiteral("Before stream:")), 0);   // the focus alone runs nothing
+
+    view()->setFocus();
+    for (int i = 0; i < 10 && sink.count(QStringLiteral("Before stream:")) == 0; ++i) {
+        QTest::keyClick(mouseTarget(), Qt::Key_Return);
+        waitUntil([&] { return sink.count(QStringLiteral("Before stream:")) > 0; }, 1000);
+    }
+    EXPECT_EQ(sink.navigation().last(), QStringLiteral("Before stream:Spoken"));
+    QAccessible::setActive(false);
 }
