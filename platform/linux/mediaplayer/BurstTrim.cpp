@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/mediaplayer/BurstTrim.h"
 
 QByteArray BurstTrim::feed(const QByteArray& audio)

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/mediaplayer/PlayStateMachine.h"
 
 #include <utility>

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/mediaplayer/VideoArea.h"
 
 #include "platform/linux/mediaplayer/VideoWidget.h"
