@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Demo and test list server: Icecast2 on loopback serving the site in site/ and live
 # channels fed by ffmpeg. Everything a run needs or writes lives in the state folder.
 #
@@ -35,7 +36,7 @@ ogg_title="Velmoria Test Lounge - Evening Chords"
 die() { echo "listserver: $*" >&2; exit 1; }
 
 usage() {
-  sed -n '5,11p' "$self" | sed 's/^# \{0,1\}//' >&2
+  sed -n '6,12p' "$self" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 

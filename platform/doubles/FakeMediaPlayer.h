@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include "platform/IMediaPlayer.h"
 
 #include <QPointer>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -31,6 +33,7 @@ public:
     bool full = false;
     bool stretch = false;
     QString version = QStringLiteral("12.0.2.0");
+    QHash<QString, QString> engineVersions;   // by library name; none: cannot tell
     bool failing = false;
 
     QStringList calls;
@@ -146,6 +149,7 @@ public:
     bool stretchToFit() const override { return stretch; }
     void setStretchToFit(bool on) override { record(QStringLiteral("setStretchToFit"), on, stretch); }
     QString versionInfo() const override { return version; }
+    QString engineVersion(const QString& library) const override { return engineVersions.value(library); }
 
 private:
     void record(const QString& name, bool on, bool& field)

@@ -6,7 +6,7 @@ class IMediaPlayer;
 class IRegistry;
 class QWidget;
 
-#define VELMORIA_MEDIAPLAYER_API 2
+#define VELMORIA_MEDIAPLAYER_API 3
 
 extern "C" {
 // Returns VELMORIA_MEDIAPLAYER_API of the build that made the library.

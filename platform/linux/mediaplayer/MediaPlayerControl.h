@@ -58,6 +58,7 @@ public:
     bool stretchToFit() const override;
     void setStretchToFit(bool on) override;
     QString versionInfo() const override;
+    QString engineVersion(const QString& library) const override;
     void prepare(const QString& url) override;
 
     static QString libraryVersion();   // "12.0.<api major>.<minor>", "0" when unusable

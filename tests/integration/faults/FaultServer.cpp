@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A list server that misbehaves in one way, for the fault table.
 // Usage: fault_server <port> silent|garbage|huge|cut
 // Prints "listening" once ready, then "connection" for each connection accepted and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program against injected faults, one row per fault. Every row must reach its
 # outcome without a wait over 10 s, and lose nothing: the program's window comes up, it
 # ends on SIGTERM, and the hive the user had is still there (in place or set aside).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real mediaplayer.so, loaded as the player loads it, against the live channels of
 // the test world.
 #include "platform/linux/core/HiveRegistry.h"
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -550,6 +552,32 @@ TEST(MediaPlayerLoaderTest, ReportsTheGenerationOfTheComponent)
         ASSERT_NE(player, nullptr);
         EXPECT_EQ(player->versionInfo(), loader.versionInfo());
     }
+}
+
+// The second word of the first line a tool of the same build prints for "-version".
+QString versionOfTool(const QString& tool, const QString& option)
+{
+    QProcess p;
+    p.start(tool, {option});
+    if (!p.waitForFinished(10000)) return {};
+    const QStringList words = QString::fromUtf8(p.readAllStandardOutput()).section(u'\n', 0, 0).split(u' ');
+    return words.value(0) == QLatin1String("ffmpeg") ? words.value(2) : words.value(1);
+}
+
+TEST(MediaPlayerLoaderTest, ReportsTheVersionsOfTheLibrariesThatPlay)
+{
+    MediaPlayerLoader loader(componentsFolder());
+    QWidget parent;
+    std::unique_ptr<IMediaPlayer> player(loader.create(&parent));
+    ASSERT_NE(player, nullptr);
+    // The mpv and ffmpeg programs come from the same builds as the libraries.
+    const QString mpv = versionOfTool(QStringLiteral("mpv"), QStringLiteral("--version"));
+    const QString ffmpeg = versionOfTool(QStringLiteral("ffmpeg"), QStringLiteral("-version"));
+    ASSERT_FALSE(mpv.isEmpty());
+    ASSERT_FALSE(ffmpeg.isEmpty());
+    EXPECT_EQ(player->engineVersion(QStringLiteral("libmpv")), mpv);
+    EXPECT_EQ(player->engineVersion(QStringLiteral("FFmpeg")), ffmpeg);
+    EXPECT_EQ(player->engineVersion(QStringLiteral("Windows Media")), QString());
 }
 
 TEST(MediaPlayerLoaderTest, MissingComponentGivesNoControl)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Open URL dialog in the real player, opened from the main window and typed into,
 // against a list server of its own whose channel may be cut.
 #include "tests/integration/player/PlayerDriver.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tweak 0 against the download cache and the loopback list server: what the cache holds
 // is served without the network until the tweak removes it; the next check then asks the
 // server again, which its access log shows. The loopback server marks its answers

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The player started as a user starts it: its window, the channel list asked for after
 # the load, a quiet terminal; a second start ends at once; the installer's switches.
 set -u

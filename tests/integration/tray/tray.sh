@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The notification icon of the real player under Xvfb, with each tray Linux desktops
 # use: the XEmbed system tray (trayer) and a StatusNotifierItem watcher on a private
 # session bus; and with no tray at all.

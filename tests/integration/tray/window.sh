@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real player's window as a person uses it under Xvfb: real clicks on the label
 # menus' hot zones with the captions' colours read from the screen, the help links
 # handed to an opener stand-in on PATH, the keys, and a stop request.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update check through the real download layer and its disk cache, against the
 // update file the loopback list server publishes.
 #include "player/core/AppGlobals.h"

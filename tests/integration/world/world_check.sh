@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Proves the test world works as the integration tests expect it to:
 #   world_check.sh <listserver.sh> <fixture state dir> <fixture port> <spare state dir> <spare port>
 # The shared world is only read; everything that changes a world (titles, the update

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The proxy the media component and the program's own connections take from the user's
 // internet settings: only a plain host and port ever come out of the stored text.
 #include "platform/linux/mediaplayer/SystemProxy.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's life over the platform doubles: label menus and their colours, the
 // hidden menus, the help links, the notification icon, keys, the closing sequence, the
 // view menu.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The proxy dialog over the doubles, driven by keys and clicks.
 #include "tests/unit/player/PlayerFixture.h"
 #include "tests/unit/player/KeyProbe.h"

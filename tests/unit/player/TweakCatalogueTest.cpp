@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every tweak on a prepared fixture: a registry store and folders in a temporary place,
 // with the real store and the real file operations. One table: what each tweak changes,
 // what it leaves, and how it fails.
