@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One fuzzer for a bounded time over its corpus and seeds, as the test command runs it:
 #   fuzz/timed.sh <fuzzer> <seconds> <corpus folder> <seeds folder> <figures folder>
 # New inputs collect in the corpus folder and carry over to the next run. A finding

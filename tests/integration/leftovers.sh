@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the integration tests of one build folder may leave behind, found from one place:
 # the worlds they started (each start notes its state folder in the registry), every
 # process that carries the run's marker VELMORIA_TEST_RUN=<build folder> in its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The entry points of mediaplayer.so, shared by the component and its loader.
 // The component and the program are built together, so objects may cross the boundary;

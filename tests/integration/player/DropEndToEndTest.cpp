@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A station dropping while the player plays it, after the pointer crossed other stream
 // links of the list, in the real player against a list server whose channel may be cut.
 #include "tests/integration/player/PlayerDriver.h"

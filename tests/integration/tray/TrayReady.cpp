@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exits 0 when the display's system tray is there (its selection has an owner), 1 when
 // not, 2 without a display: what a script polls for after starting a tray.
 #include <X11/Xlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether a window's key handling swallows a key. Qt never closes a window on Alt+F4
 // by itself, so "the window is still open" proves nothing; what shows is whether the
