@@ -3,11 +3,16 @@
 // links of the list, in the real player against a list server whose channel may be cut.
 #include "tests/integration/player/PlayerDriver.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QSet>
 #include <QLabel>
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -17,6 +22,33 @@ const QString kWorldScript = QString::fromUtf8(qgetenv("VELMORIA_TEST_WORLD_SCRI
 const QString kMount = QStringLiteral("/streams/radio1.mp3");
 
 bool waitUntil(const std::function<bool()>& done, int ms) { return PlayerDriver::waitUntil(done, ms); }
+
+// TCP sockets of this process that wait for connections: a local port any process could use.
+int listeningSockets()
+{
+    QSet<QByteArray> ours;
+    for (const QString& fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        char target[256] = {};
+        const QByteArray path = QFile::encodeName(QStringLiteral("/proc/self/fd/") + fd);
+        const ssize_t n = ::readlink(path.constData(), target, sizeof target - 1);
+        const QByteArray t(target, n > 0 ? n : 0);
+        if (t.startsWith("socket:["))
+            ours.insert(t.mid(8).chopped(1));
+    }
+    int listening = 0;
+    for (const char* table : {"/proc/self/net/tcp", "/proc/self/net/tcp6"}) {
+        QFile f(QString::fromLatin1(table));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        f.readLine();   // the heading
+        while (!f.atEnd()) {
+            const QList<QByteArray> fields = f.readLine().simplified().split(' ');
+            if (fields.size() > 9 && fields[3] == "0A" && ours.contains(fields[9]))
+                ++listening;
+        }
+    }
+    return listening;
+}
 
 bool world(const QString& verb)
 {
@@ -49,6 +81,7 @@ TEST_F(DropEndToEnd, AStationThatDropsAfterThePointerCrossedTheListComesBackAndS
     ASSERT_TRUE(waitUntil([&] { return player->media().playState() == 3; }, 15000))
         << player->media().status().toStdString();
     QTest::qWait(3000);
+    EXPECT_EQ(listeningSockets(), 0) << "the player listens on a port";
     for (const QString& link : {QStringLiteral("Czech - Bohemia Beat"), QStringLiteral("Greece - Aegean Light")}) {
         const auto at = player->linkCentre(link);
         ASSERT_TRUE(at) << link.toStdString();
