@@ -67,6 +67,18 @@ QString localPathOf(const QString& url)
     return {};
 }
 
+// What a playlist from the network may name: streams of the network, never a local file
+// or a device (the core's own rule, which its stream callbacks would otherwise break).
+bool isNetworkAddress(const QString& address)
+{
+    static const QStringList network = {
+        QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mms"), QStringLiteral("mmsh"),
+        QStringLiteral("mmst"), QStringLiteral("rtsp"), QStringLiteral("rtsps"), QStringLiteral("rtmp"),
+        QStringLiteral("rtmps"), QStringLiteral("hls"),
+    };
+    return network.contains(QUrl(address).scheme().toLower());
+}
+
 // Network streams the component's own source may serve: the core keeps the ones it
 // expands itself (playlists, HLS), which come back here entry by entry.
 bool forTheSource(const QString& address)
@@ -153,6 +165,9 @@ MediaPlayerControl* MediaPlayerControl::create(QWidget* parent, IRegistry* regis
         {"demuxer-max-back-bytes", "1MiB"},
         // No sound server or device: play on silently rather than end the stream.
         {"audio-fallback-to-null", "yes"},
+        // The component's own stream scheme must open from a station's playlist; the
+        // control keeps the core's rule for such entries itself (onLoad).
+        {"load-unsafe-playlists", "yes"},
     };
     bool ok = true;
     for (const auto& [name, value] : required)
@@ -281,6 +296,13 @@ void MediaPlayerControl::onLoad(std::uint64_t hook)
     char* path = mpv_get_property_string(m_mpv, "stream-open-filename");
     const QString address = path ? QString::fromUtf8(path) : QString();
     mpv_free(path);
+    const bool fromNetwork = m_playingEntry >= 0 && m_playingEntry < m_entries.size() && m_entries[m_playingEntry].fromNetwork;
+    if (fromNetwork && !isNetworkAddress(address)) {
+        // Nothing opens under that name: the entry fails as the core would fail it.
+        mpv_set_property_string(m_mpv, "stream-open-filename", "velmoria://refused");
+        mpv_hook_continue(m_mpv, hook);
+        return;
+    }
     if (!forTheSource(address)) {
         mpv_hook_continue(m_mpv, hook);
         return;
@@ -388,9 +410,10 @@ void MediaPlayerControl::handleEvent(const mpv_event& event)
         if (data->reason == MPV_END_FILE_REASON_REDIRECT && data->playlist_insert_num_entries > 0) {
             // A remote playlist was opened: its entries stand in for this one.
             const int item = m_entries[entry].item;
+            const bool network = m_entries[entry].fromNetwork || isNetworkAddress(m_items[item].address);
             m_entries.removeAt(entry);
             for (int k = data->playlist_insert_num_entries - 1; k >= 0; --k)
-                m_entries.insert(entry, Entry{data->playlist_insert_id + k, item});
+                m_entries.insert(entry, Entry{data->playlist_insert_id + k, item, network});
             m_playingEntry = -1;
             break;
         }

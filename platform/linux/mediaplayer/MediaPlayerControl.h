@@ -117,6 +117,7 @@ private:
     struct Entry {
         std::int64_t id;                 // the core's playlist entry id
         int item;                        // index into m_items
+        bool fromNetwork = false;        // taken from a playlist that came over the network
     };
     QList<Entry> m_entries;            // the core's playlist for m_items, in order
     int m_playingEntry = -1;          // index into m_entries of the entry being played

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -536,7 +537,8 @@ TEST_F(MediaPlayerTest, AnHttpsStationBehindAPlaylistIsBridgedWithoutTheCoreEndi
     } restore{before};
 
     ASSERT_TRUE(player->setURL(QStringLiteral("http://127.0.0.1:%1/station.pls").arg(list.port())));
-    ASSERT_TRUE(waitFor([&] { return player->playState() == 3; }, 20000)) << player->status().toStdString();
+    ASSERT_TRUE(waitFor([&] { return player->playState() == 3; }, 20000))
+        << player->status().toStdString() << "\n" << MediaMessages::said.join('\n').toStdString();
     ASSERT_EQ(station.requests.size(), 1);
     QTest::qWait(2000);
     const qsizetype statesBefore = sink.states.size();
@@ -553,6 +555,26 @@ TEST_F(MediaPlayerTest, AnHttpsStationBehindAPlaylistIsBridgedWithoutTheCoreEndi
     ASSERT_TRUE(player->setURL(QStringLiteral("http://listener:s3cret@127.0.0.1:1/x.mp3")));
     EXPECT_TRUE(waitFor([&] { return player->playState() == 1; }, 15000));
     EXPECT_EQ(MediaMessages::said, QStringList{});
+}
+
+// A station's playlist may name streams of the network only, never a file of this machine.
+TEST_F(MediaPlayerTest, APlaylistFromTheNetworkCannotOpenALocalFile)
+{
+    QTemporaryDir dir;
+    QProcess ffmpeg;
+    const QString local = dir.filePath("local.mp3");
+    ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "sine=duration=5", "-c:a",
+                            "libmp3lame", local});
+    ASSERT_TRUE(ffmpeg.waitForFinished(30000) && QFile::exists(local));
+    const QByteArray playlist = "[playlist]\nNumberOfEntries=1\nFile1=" + QUrl::fromLocalFile(local).toEncoded() + "\n";
+    FakeStation list({}, 0, "HTTP/1.1 200 OK\r\nContent-Type: audio/x-scpls\r\nContent-Length: " +
+                                QByteArray::number(playlist.size()) + "\r\n\r\n" + playlist, true);
+    ASSERT_TRUE(player->setURL(QStringLiteral("http://127.0.0.1:%1/station.pls").arg(list.port())));
+    EXPECT_TRUE(waitFor([&] { return player->playState() == 1; }, 15000)) << player->status().toStdString();
+    EXPECT_FALSE(sink.states.contains(3));
+    // The same file opened by the user plays.
+    ASSERT_TRUE(player->setURL(local));
+    EXPECT_TRUE(waitFor([&] { return player->playState() == 3; }, 15000)) << player->status().toStdString();
 }
 
 TEST_F(MediaPlayerTest, UnreadablePlaylistEndsStopped)
