@@ -29,9 +29,10 @@ h1{margin:2px 0 0;font-size:10px;color:#6f8096;font-weight:normal}
 form{margin:6px 8px}form input[type=text]{width:150px;background:#161e29;color:#e8eef6;border:1px solid #223044;border-radius:3px}
 h2{margin:7px 10px 3px;font-size:10px;color:#5f7691;letter-spacing:1.5px;text-transform:uppercase}
 ul{list-style:none;margin:0;padding:0 5px}li{position:relative;margin:1px 0}
-li a{display:block;padding:3px 40px 3px 6px;border-radius:4px;color:#d5dde8;text-decoration:none;white-space:nowrap;overflow:hidden;text-overflow:ellipsis;border:1px solid transparent}
+li a{display:block;padding:3px 56px 3px 6px;border-radius:4px;color:#d5dde8;text-decoration:none;white-space:nowrap;overflow:hidden;text-overflow:ellipsis;border:1px solid transparent}
 li a:hover{background:#18212d;color:#fff;border-color:#243246}
-li b{position:absolute;right:6px;top:4px;font-size:8px;line-height:12px;padding:0 4px;border-radius:3px;background:#1c2633;color:#7e93ab}
+li a.fav{position:absolute;right:0;top:0;padding:3px 4px;border:0;color:#5f7691}li a.fav:hover{color:#ffce00;background:none}
+li b{position:absolute;right:20px;top:4px;font-size:8px;line-height:12px;padding:0 4px;border-radius:3px;background:#1c2633;color:#7e93ab}
 p.note,p.pages{margin:4px 10px;color:#6f8096}p.pages a,p.index a{color:#9fb3c9}
 p.index{margin:2px 10px;line-height:1.6}
 i.f{display:inline-block;width:16px;height:11px;margin:0 7px -1px 0;border-radius:1px}
@@ -97,6 +98,10 @@ QByteArray page(const QString& title, const QList<Section>& sections, const QLis
         for (const Station& s : section.stations) {
             html += QStringLiteral("  <li>") + stationLink(s);
             if (!s.codec.isEmpty()) html += QStringLiteral("<b>") + esc(s.codec) + QStringLiteral("</b>");
+            html += QStringLiteral("<a class=\"fav\" href=\"/") + (s.favourite ? QStringLiteral("unfavourite/") : QStringLiteral("favourite/"))
+                + esc(s.slug) + QStringLiteral("\" title=\"") + (s.favourite ? QStringLiteral("Remove from favourites\">&#9733;")
+                                                                            : QStringLiteral("Add to favourites\">&#9734;"))
+                + QStringLiteral("</a>");
             html += QStringLiteral("</li>\n");
         }
         html += QStringLiteral("</ul>\n");

@@ -80,6 +80,8 @@ SiteRoutes::Reply SiteRoutes::answer(const QString& path, const QUrlQuery& query
     if (path.startsWith(QLatin1String("/country/"))) return countryPage(path.mid(9), pageNumber(query));
     if (path.startsWith(QLatin1String("/tag/"))) return tagPage(path.mid(5), pageNumber(query));
     if (path.startsWith(QLatin1String("/streams/")) && path.size() > 9) return stream(path.mid(9));
+    if (path.startsWith(QLatin1String("/favourite/"))) return favourite(path.mid(11), true);
+    if (path.startsWith(QLatin1String("/unfavourite/"))) return favourite(path.mid(13), false);
     return html(Pages::notFound(QStringLiteral("No such page.")), 404);
 }
 
@@ -138,6 +140,18 @@ SiteRoutes::Reply SiteRoutes::stream(const QString& name)
     r.status = 302;
     r.type = "text/plain";
     r.headers.append(qMakePair(QByteArray("Location"), QByteArray(station->streamUrl.toLatin1())));
+    r.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-cache, no-store")));
+    return r;
+}
+
+SiteRoutes::Reply SiteRoutes::favourite(const QString& name, bool on)
+{
+    if (!m_catalogue.setFavourite(name, on)) return html(Pages::notFound(QStringLiteral("No such station.")), 404);
+    // Back to the list, which shows the favourites first.
+    Reply r;
+    r.status = 303;
+    r.type = "text/plain";
+    r.headers.append(qMakePair(QByteArray("Location"), kList.toLatin1()));
     r.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-cache, no-store")));
     return r;
 }

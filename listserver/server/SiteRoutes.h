@@ -31,6 +31,7 @@ private:
     Reply tagPage(const QString& tag, int page);
     Reply searchPage(const QString& words, int page);
     Reply stream(const QString& name);
+    Reply favourite(const QString& name, bool on);
     static Reply html(QByteArray body, int status = 200);
     static Reply file(const QString& resource, const QByteArray& type);
 

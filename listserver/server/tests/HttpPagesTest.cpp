@@ -226,3 +226,29 @@ TEST_F(HttpPagesTest, TheSiteFilesAreServed)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HttpPagesTest, FavouritesAreOrdinaryLinksAndHeadTheStartPage)
+{
+    const auto firstSection = [this]() {
+        const QString body = get(QStringLiteral("/streams/streamlist11.htm")).body;
+        const qsizetype start = body.indexOf(QLatin1String("<h2>"));
+        return body.mid(start, body.indexOf(QLatin1String("</ul>"), start) - start);
+    };
+    EXPECT_FALSE(firstSection().contains(QLatin1String("Favourites")));
+    EXPECT_TRUE(get(QStringLiteral("/streams/streamlist11.htm")).body.contains(QLatin1String("href=\"/favourite/radio2.ogg\"")));
+    const Fetched on = get(QStringLiteral("/favourite/radio2.ogg"));
+    EXPECT_EQ(on.status, 303);
+    EXPECT_EQ(on.location, QByteArray("/streams/streamlist11.htm"));
+    QString section = firstSection();
+    EXPECT_TRUE(section.startsWith(QLatin1String("<h2>Favourites</h2>")));
+    ASSERT_EQ(streamLinks(section).size(), 1);
+    EXPECT_EQ(streamLinks(section).first().second, QStringLiteral("Velmoria - Test Lounge"));
+    EXPECT_TRUE(section.contains(QLatin1String("href=\"/unfavourite/radio2.ogg\"")));
+    EXPECT_EQ(get(QStringLiteral("/unfavourite/radio2.ogg")).status, 303);
+    EXPECT_FALSE(firstSection().contains(QLatin1String("Favourites")));
+    EXPECT_EQ(get(QStringLiteral("/favourite/no-such-station")).status, 404);
+}
+
+} // namespace
