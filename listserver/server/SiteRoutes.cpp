@@ -76,7 +76,12 @@ SiteRoutes::Reply SiteRoutes::answer(const QString& path, const QUrlQuery& query
     if (path == QLatin1String("/velmoria.upd")) return file(QStringLiteral(":/site/velmoria.upd"), "text/plain");
     if (path == QLatin1String("/streams/connect.gif")) return file(QStringLiteral(":/site/connect.gif"), "image/gif");
     if (path == QLatin1String("/streams/test.jpg")) return file(QStringLiteral(":/site/test.jpg"), "image/jpeg");
-    if (path == QLatin1String("/search")) return searchPage(query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded), pageNumber(query));
+    if (path == QLatin1String("/search")) {
+        // A form sends blanks as "+" and a "+" as "%2B".
+        QString words = query.queryItemValue(QStringLiteral("q"), QUrl::FullyEncoded);
+        words.replace(u'+', u' ');
+        return searchPage(QUrl::fromPercentEncoding(words.toLatin1()), pageNumber(query));
+    }
     if (path.startsWith(QLatin1String("/country/"))) return countryPage(path.mid(9), pageNumber(query));
     if (path.startsWith(QLatin1String("/tag/"))) return tagPage(path.mid(5), pageNumber(query));
     if (path.startsWith(QLatin1String("/streams/")) && path.size() > 9) return stream(path.mid(9));
