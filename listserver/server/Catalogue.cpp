@@ -1,0 +1,384 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "listserver/server/Catalogue.h"
+
+#include "listserver/server/StationText.h"
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariant>
+
+namespace {
+
+QAtomicInt s_connections;
+
+// Each step brings the schema from the version before it to its own number.
+const QList<QStringList> kMigrations = {
+    {
+        QStringLiteral("CREATE TABLE stations ("
+                       " id INTEGER PRIMARY KEY,"
+                       " slug TEXT NOT NULL UNIQUE,"
+                       " name TEXT NOT NULL,"
+                       " country TEXT NOT NULL,"
+                       " tags TEXT NOT NULL DEFAULT '',"
+                       " codec TEXT NOT NULL DEFAULT '',"
+                       " bitrate INTEGER NOT NULL DEFAULT 0,"
+                       " homepage TEXT NOT NULL DEFAULT '',"
+                       " stream_url TEXT NOT NULL UNIQUE,"
+                       " source TEXT NOT NULL,"
+                       " health TEXT NOT NULL DEFAULT '',"
+                       " favourite INTEGER NOT NULL DEFAULT 0,"
+                       " play_count INTEGER NOT NULL DEFAULT 0,"
+                       " last_played TEXT NOT NULL DEFAULT '')"),
+        QStringLiteral("CREATE INDEX stations_country ON stations(country)"),
+        QStringLiteral("CREATE VIRTUAL TABLE stations_fts USING fts5("
+                       "name, country, tags, content='stations', content_rowid='id')"),
+        QStringLiteral("CREATE TRIGGER stations_ai AFTER INSERT ON stations BEGIN"
+                       " INSERT INTO stations_fts(rowid, name, country, tags) VALUES (new.id, new.name, new.country, new.tags); END"),
+        QStringLiteral("CREATE TRIGGER stations_ad AFTER DELETE ON stations BEGIN"
+                       " INSERT INTO stations_fts(stations_fts, rowid, name, country, tags)"
+                       " VALUES ('delete', old.id, old.name, old.country, old.tags); END"),
+        QStringLiteral("CREATE TRIGGER stations_au AFTER UPDATE OF name, country, tags ON stations BEGIN"
+                       " INSERT INTO stations_fts(stations_fts, rowid, name, country, tags)"
+                       " VALUES ('delete', old.id, old.name, old.country, old.tags);"
+                       " INSERT INTO stations_fts(rowid, name, country, tags) VALUES (new.id, new.name, new.country, new.tags); END"),
+    },
+};
+
+bool isDamage(const QSqlError& e)
+{
+    // SQLITE_CORRUPT and SQLITE_NOTADB
+    const QString code = e.nativeErrorCode();
+    return code == QLatin1String("11") || code == QLatin1String("26");
+}
+
+Station fromRecord(const QSqlQuery& q)
+{
+    Station s;
+    s.id = q.value(0).toLongLong();
+    s.slug = q.value(1).toString();
+    s.name = q.value(2).toString();
+    s.country = q.value(3).toString();
+    s.tags = q.value(4).toString();
+    s.codec = q.value(5).toString();
+    s.bitrate = q.value(6).toInt();
+    s.homepage = q.value(7).toString();
+    s.streamUrl = q.value(8).toString();
+    s.source = q.value(9).toString();
+    s.health = q.value(10).toString();
+    s.favourite = q.value(11).toInt() != 0;
+    s.playCount = q.value(12).toInt();
+    s.lastPlayed = q.value(13).toString();
+    return s;
+}
+
+const char* kColumns = "id, slug, name, country, tags, codec, bitrate, homepage, stream_url, source,"
+                       " health, favourite, play_count, last_played";
+
+// The user's words as an FTS5 query: each word a quoted prefix, all of them required.
+QString ftsQuery(const QString& words)
+{
+    QStringList parts;
+    for (QString w : StationText::oneLine(words, 200).split(u' ', Qt::SkipEmptyParts)) {
+        w.replace(u'"', QStringLiteral("\"\""));
+        parts << u'"' + w + QStringLiteral("\"*");
+        if (parts.size() == 8) break;
+    }
+    return parts.join(u' ');
+}
+
+// A text for a NOT NULL column: Qt binds a null string as NULL.
+QVariant text(const QString& s)
+{
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+
+} // namespace
+
+Catalogue::Catalogue()
+    : m_connection(QStringLiteral("catalogue-%1").arg(s_connections.fetchAndAddRelaxed(1)))
+{
+}
+
+Catalogue::~Catalogue()
+{
+    if (m_db.isValid()) m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+bool Catalogue::open(const QString& path)
+{
+    m_error.clear();
+    m_notice.clear();
+    bool damaged = false;
+    if (openFile(path, &damaged)) return true;
+    if (!damaged) return false;
+    // Set the damaged file aside under a name of its own and start afresh.
+    m_db.close();
+    const QString aside = path + QStringLiteral(".damaged-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
+    if (!QFile::rename(path, aside)) {
+        m_error = QStringLiteral("the catalogue %1 is damaged and cannot be set aside").arg(path);
+        return false;
+    }
+    for (const char* extra : {"-wal", "-shm", "-journal"}) QFile::remove(path + QLatin1String(extra));
+    m_notice = QStringLiteral("the catalogue %1 was damaged; it is kept as %2 and a new one was made")
+                   .arg(path, aside);
+    damaged = false;
+    if (openFile(path, &damaged)) return true;
+    return false;
+}
+
+bool Catalogue::openFile(const QString& path, bool* damaged)
+{
+    if (!QSqlDatabase::contains(m_connection)) m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    m_db.setDatabaseName(path);
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    if (!m_db.open()) {
+        m_error = QStringLiteral("cannot open the catalogue %1: %2").arg(path, m_db.lastError().text());
+        return false;
+    }
+    QSqlQuery check(m_db);
+    if (!check.exec(QStringLiteral("PRAGMA quick_check"))) {
+        *damaged = isDamage(check.lastError());
+        m_error = QStringLiteral("cannot read the catalogue %1: %2").arg(path, check.lastError().text());
+        return false;
+    }
+    if (!check.next() || check.value(0).toString() != QLatin1String("ok")) {
+        *damaged = true;
+        m_error = QStringLiteral("the catalogue %1 is damaged").arg(path);
+        return false;
+    }
+    check.finish();
+    return migrate(damaged);
+}
+
+bool Catalogue::migrate(bool* damaged)
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
+        *damaged = isDamage(q.lastError());
+        m_error = QStringLiteral("cannot read the catalogue's version: %1").arg(q.lastError().text());
+        return false;
+    }
+    const int version = q.value(0).toInt();
+    q.finish();
+    if (version > kSchemaVersion) {
+        m_error = QStringLiteral("the catalogue was made by a newer version (schema %1, this one knows %2)")
+                      .arg(version).arg(kSchemaVersion);
+        return false;
+    }
+    for (int v = version; v < kSchemaVersion; ++v) {
+        m_db.transaction();
+        bool ok = true;
+        for (const QString& sql : kMigrations[v]) {
+            if (!q.exec(sql)) {
+                ok = false;
+                *damaged = isDamage(q.lastError());
+                m_error = QStringLiteral("cannot bring the catalogue to version %1: %2").arg(v + 1).arg(q.lastError().text());
+                break;
+            }
+        }
+        if (ok) ok = q.exec(QStringLiteral("PRAGMA user_version = %1").arg(v + 1));
+        if (!ok || !m_db.commit()) {
+            m_db.rollback();
+            if (m_error.isEmpty()) m_error = QStringLiteral("cannot bring the catalogue to version %1").arg(v + 1);
+            return false;
+        }
+    }
+    return true;
+}
+
+QString Catalogue::freeSlug(const QString& wanted)
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT 1 FROM stations WHERE slug = ?"));
+    for (int n = 1;; ++n) {
+        const QString slug = n == 1 ? wanted : wanted + QStringLiteral("-%1").arg(n);
+        q.addBindValue(slug);
+        if (!q.exec()) return QString();
+        if (!q.next()) return slug;
+    }
+}
+
+bool Catalogue::addStations(const QList<Station>& stations, int* added)
+{
+    if (added) *added = 0;
+    if (!m_db.transaction()) {
+        m_error = m_db.lastError().text();
+        return false;
+    }
+    QSqlQuery find(m_db), insert(m_db), update(m_db);
+    find.prepare(QStringLiteral("SELECT id, source FROM stations WHERE stream_url = ?"));
+    insert.prepare(QStringLiteral("INSERT INTO stations (slug, name, country, tags, codec, bitrate, homepage, stream_url, source)"
+                                  " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    update.prepare(QStringLiteral("UPDATE stations SET name = ?, country = ?, tags = ?, homepage = ? WHERE id = ?"));
+    bool ok = true;
+    for (const Station& s : stations) {
+        find.addBindValue(s.streamUrl);
+        if (!(ok = find.exec())) break;
+        if (find.next()) {
+            const qint64 id = find.value(0).toLongLong();
+            const bool builtIn = find.value(1).toString() == QLatin1String("demo");
+            find.finish();
+            if (builtIn) continue;
+            for (const QVariant& v : QVariantList{text(s.name), text(s.country), text(s.tags), text(s.homepage), id}) update.addBindValue(v);
+            if (!(ok = update.exec())) break;
+            continue;
+        }
+        const QString slug = freeSlug(StationText::slugOf(s.name));
+        if (!(ok = !slug.isEmpty())) break;
+        for (const QVariant& v : QVariantList{slug, text(s.name), text(s.country), text(s.tags), text(s.codec), s.bitrate, text(s.homepage), s.streamUrl, text(s.source)})
+            insert.addBindValue(v);
+        if (!(ok = insert.exec())) break;
+        if (added) ++*added;
+    }
+    if (ok && m_db.commit()) return true;
+    m_error = QStringLiteral("the catalogue was not changed: %1").arg(m_db.lastError().text());
+    m_db.rollback();
+    if (added) *added = 0;
+    return false;
+}
+
+bool Catalogue::putBuiltIn(const QList<Station>& stations)
+{
+    if (!m_db.transaction()) {
+        m_error = m_db.lastError().text();
+        return false;
+    }
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("INSERT INTO stations (slug, name, country, tags, codec, bitrate, homepage, stream_url, source)"
+                             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'demo') ON CONFLICT(slug) DO UPDATE SET"
+                             " name = excluded.name, country = excluded.country, tags = excluded.tags,"
+                             " codec = excluded.codec, bitrate = excluded.bitrate, homepage = excluded.homepage,"
+                             " stream_url = excluded.stream_url, source = 'demo'"));
+    bool ok = true;
+    for (const Station& s : stations) {
+        for (const QVariant& v : QVariantList{s.slug, text(s.name), text(s.country), text(s.tags), text(s.codec), s.bitrate, text(s.homepage), s.streamUrl})
+            q.addBindValue(v);
+        if (!(ok = q.exec())) break;
+    }
+    if (ok && m_db.commit()) return true;
+    m_error = q.lastError().text();
+    m_db.rollback();
+    return false;
+}
+
+std::optional<Station> Catalogue::bySlug(const QString& slug)
+{
+    const QList<Station> found = select(QStringLiteral("slug = ?"), {slug}, QStringLiteral("id"), 0, 1);
+    if (found.isEmpty()) return std::nullopt;
+    return found.first();
+}
+
+bool Catalogue::countPlay(const QString& slug)
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("UPDATE stations SET play_count = play_count + 1, last_played = ? WHERE slug = ?"));
+    q.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    q.addBindValue(slug);
+    return q.exec() && q.numRowsAffected() == 1;
+}
+
+bool Catalogue::setFavourite(const QString& slug, bool on)
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("UPDATE stations SET favourite = ? WHERE slug = ?"));
+    q.addBindValue(on ? 1 : 0);
+    q.addBindValue(slug);
+    return q.exec() && q.numRowsAffected() == 1;
+}
+
+QList<Station> Catalogue::select(const QString& where, const QVariantList& values, const QString& order,
+                                 int offset, int limit)
+{
+    QList<Station> out;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM stations WHERE %2 ORDER BY %3 LIMIT ? OFFSET ?")
+                  .arg(QLatin1String(kColumns), where, order));
+    for (const QVariant& v : values) q.addBindValue(v);
+    q.addBindValue(limit);
+    q.addBindValue(offset);
+    if (!q.exec()) return out;
+    while (q.next()) out << fromRecord(q);
+    return out;
+}
+
+QList<Station> Catalogue::favourites()
+{
+    return select(QStringLiteral("favourite <> 0"), {}, QStringLiteral("country, name COLLATE NOCASE"), 0, 500);
+}
+
+QList<Station> Catalogue::imported(int offset, int limit)
+{
+    return select(QStringLiteral("source <> 'demo'"), {}, QStringLiteral("country, name COLLATE NOCASE"), offset, limit);
+}
+
+QList<Station> Catalogue::builtIn()
+{
+    return select(QStringLiteral("source = 'demo'"), {}, QStringLiteral("id"), 0, 100);
+}
+
+QList<Station> Catalogue::mostPlayed(int limit)
+{
+    return select(QStringLiteral("play_count > 0"), {}, QStringLiteral("play_count DESC, last_played DESC"), 0, limit);
+}
+
+QList<Station> Catalogue::inCountry(const QString& country, int offset, int limit)
+{
+    return select(QStringLiteral("country = ?"), {country}, QStringLiteral("name COLLATE NOCASE"), offset, limit);
+}
+
+QList<Station> Catalogue::withTag(const QString& tag, int offset, int limit)
+{
+    return select(QStringLiteral("instr(',' || tags || ',', ',' || ? || ',') > 0"), {tag},
+                  QStringLiteral("name COLLATE NOCASE"), offset, limit);
+}
+
+QList<Station> Catalogue::search(const QString& words, int offset, int limit)
+{
+    const QString match = ftsQuery(words);
+    if (match.isEmpty()) return {};
+    return select(QStringLiteral("id IN (SELECT rowid FROM stations_fts WHERE stations_fts MATCH ?)"), {match},
+                  QStringLiteral("name COLLATE NOCASE"), offset, limit);
+}
+
+QList<QPair<QString, int>> Catalogue::countries()
+{
+    QList<QPair<QString, int>> out;
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SELECT country, count(*) FROM stations GROUP BY country ORDER BY country COLLATE NOCASE")))
+        return out;
+    while (q.next()) out.append({q.value(0).toString(), q.value(1).toInt()});
+    return out;
+}
+
+QList<QPair<QString, int>> Catalogue::tags(int limit)
+{
+    QMap<QString, int> counts;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT tags FROM stations WHERE tags <> ''"))) return {};
+    while (q.next())
+        for (const QString& t : q.value(0).toString().split(u',', Qt::SkipEmptyParts)) ++counts[t];
+    QList<QPair<QString, int>> out;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) out.append({it.key(), it.value()});
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    if (out.size() > limit) out.resize(limit);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+int Catalogue::stationCount()
+{
+    QSqlQuery q(m_db);
+    return q.exec(QStringLiteral("SELECT count(*) FROM stations")) && q.next() ? q.value(0).toInt() : 0;
+}

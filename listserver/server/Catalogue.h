@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include "listserver/server/Station.h"
+
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+
+// The stations in one SQLite file, with a full-text index over name, country and tags.
+// The schema's version is the file's user_version; older files are migrated on open. A
+// file that SQLite finds damaged (or that is no database) is renamed aside and a new one
+// made, with a notice saying so; nothing of that kind ends the program.
+class Catalogue {
+public:
+    Catalogue();
+    ~Catalogue();
+    Catalogue(const Catalogue&) = delete;
+    Catalogue& operator=(const Catalogue&) = delete;
+
+    // False with error() set when the file cannot be used at all (not even made anew).
+    bool open(const QString& path);
+    QString error() const { return m_error; }
+    // What open() had to do about the old file (set aside), empty when nothing.
+    QString notice() const { return m_notice; }
+    static constexpr int kSchemaVersion = 1;
+
+    // Adds or updates stations found in playlists (each with its source), all or none: one
+    // transaction. A station is known by its address; a built-in one keeps its texts.
+    bool addStations(const QList<Station>& stations, int* added = nullptr);
+    // The built-in stations, put in as given (by stream name); favourites and counts stay.
+    bool putBuiltIn(const QList<Station>& stations);
+
+    std::optional<Station> bySlug(const QString& slug);
+    bool countPlay(const QString& slug);
+    bool setFavourite(const QString& slug, bool on);
+
+    // Lists: `limit` rows from `offset`.
+    QList<Station> favourites();
+    QList<Station> imported(int offset, int limit);
+    QList<Station> builtIn();
+    QList<Station> mostPlayed(int limit);
+    QList<Station> inCountry(const QString& country, int offset, int limit);
+    QList<Station> withTag(const QString& tag, int offset, int limit);
+    QList<Station> search(const QString& words, int offset, int limit);
+    QList<QPair<QString, int>> countries();
+    QList<QPair<QString, int>> tags(int limit);
+    int stationCount();
+
+private:
+    bool openFile(const QString& path, bool* damaged);
+    bool migrate(bool* damaged);
+    QList<Station> select(const QString& where, const QVariantList& values, const QString& order,
+                          int offset, int limit);
+    QString freeSlug(const QString& wanted);
+
+    QString m_connection;
+    QSqlDatabase m_db;
+    QString m_error;
+    QString m_notice;
+};

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include "listserver/server/SiteRoutes.h"
+
+#include <QHttpServer>
+#include <QObject>
+
+class Catalogue;
+
+// Serves the site's routes over HTTP on the loopback address.
+class ListServer : public QObject {
+    Q_OBJECT
+public:
+    explicit ListServer(Catalogue& catalogue, QObject* parent = nullptr);
+    // The port listened on (the one asked for, or a free one for 0); 0 when it failed.
+    quint16 listen(quint16 port);
+
+private:
+    SiteRoutes m_routes;
+    QHttpServer m_http;
+};

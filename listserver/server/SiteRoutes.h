@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrlQuery>
+
+class Catalogue;
+
+// What the list server answers for a path: the channel list pages from the catalogue,
+// the stream folder's redirects (each one counted as a play) and the site's own files.
+class SiteRoutes {
+public:
+    struct Reply {
+        int status = 200;
+        QByteArray type;
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers;
+    };
+
+    explicit SiteRoutes(Catalogue& catalogue);
+    // `path` fully decoded.
+    Reply answer(const QString& path, const QUrlQuery& query);
+
+    static constexpr int kPageSize = 50;
+
+private:
+    Reply startPage(int page);
+    Reply countryPage(const QString& country, int page);
+    Reply tagPage(const QString& tag, int page);
+    Reply searchPage(const QString& words, int page);
+    Reply stream(const QString& name);
+    Reply favourite(const QString& name, bool on);
+    static Reply html(QByteArray body, int status = 200);
+    static Reply file(const QString& resource, const QByteArray& type);
+
+    Catalogue& m_catalogue;
+};

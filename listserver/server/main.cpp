@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// velmoria-listserver: the channel list server of the player.
+//   velmoria-listserver serve [--port N] [--db FILE] [--demo-world HOST:PORT]
+//   velmoria-listserver import [--db FILE] [--country NAME] FILE...
+#include "listserver/server/Catalogue.h"
+#include "listserver/server/DemoStations.h"
+#include "listserver/server/Importer.h"
+#include "listserver/server/ListServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTextStream>
+
+namespace {
+
+QTextStream& err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+quint16 defaultPort()
+{
+    const QString endpoint = QStringLiteral(VELMORIA_DEFAULT_LIST_SERVER);
+    return static_cast<quint16>(endpoint.section(u':', -1).toUInt());
+}
+
+QString defaultDatabase()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/velmoria/catalogue.sqlite");
+}
+
+bool openCatalogue(Catalogue& catalogue, const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const bool ok = catalogue.open(path);
+    if (!catalogue.notice().isEmpty()) err() << "velmoria-listserver: " << catalogue.notice() << Qt::endl;
+    if (!ok) err() << "velmoria-listserver: " << catalogue.error() << Qt::endl;
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velmoria-listserver"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The channel list server of Velmoria."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("serve or import"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (serve)."), QStringLiteral("N"),
+                                  QString::number(defaultPort()));
+    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("Catalogue file."), QStringLiteral("FILE"), defaultDatabase());
+    const QCommandLineOption world(QStringLiteral("demo-world"), QStringLiteral("host:port of the demo channels' server (serve)."),
+                                   QStringLiteral("HOST:PORT"),
+                                   qEnvironmentVariable("VELMORIA_DEMO_WORLD", QStringLiteral("127.0.0.1:18313")));
+    const QCommandLineOption country(QStringLiteral("country"), QStringLiteral("Country of stations that name none (import)."),
+                                     QStringLiteral("NAME"));
+    parser.addOptions({port, db, world, country});
+    parser.process(app);
+    const QStringList args = parser.positionalArguments();
+    const QString command = args.value(0);
+
+    Catalogue catalogue;
+    if (command == QLatin1String("import")) {
+        if (args.size() < 2) {
+            err() << "velmoria-listserver: import needs at least one playlist file" << Qt::endl;
+            return 2;
+        }
+        if (!openCatalogue(catalogue, parser.value(db))) return 1;
+        Importer importer(catalogue);
+        const bool ok = importer.importFiles(args.mid(1), parser.value(country));
+        for (const QString& line : importer.messages()) err() << line << Qt::endl;
+        return ok ? 0 : 1;
+    }
+    if (command == QLatin1String("serve")) {
+        bool portOk = false;
+        const uint wanted = parser.value(port).toUInt(&portOk);
+        if (!portOk || wanted == 0 || wanted > 65535) {
+            err() << "velmoria-listserver: not a port: " << parser.value(port) << Qt::endl;
+            return 2;
+        }
+        if (!openCatalogue(catalogue, parser.value(db))) return 1;
+        if (!catalogue.putBuiltIn(DemoStations::stations(parser.value(world))))
+            err() << "velmoria-listserver: the demo channels could not be put in: " << catalogue.error() << Qt::endl;
+        ListServer server(catalogue);
+        const quint16 listening = server.listen(static_cast<quint16>(wanted));
+        if (listening == 0) {
+            err() << "velmoria-listserver: cannot listen on 127.0.0.1:" << wanted << Qt::endl;
+            return 1;
+        }
+        QTextStream(stdout) << "http://127.0.0.1:" << listening << "/streams/streamlist11.htm" << Qt::endl;
+        return app.exec();
+    }
+    parser.showHelp(2);
+}
