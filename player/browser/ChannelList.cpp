@@ -149,7 +149,9 @@ void ChannelList::timProxy_Timer()
     m_c.timProxy.stop();
     if (m_globals.blProxyChanged == vbTrue) {
         m_globals.blProxyChanged = vbFalse;
-        m_c.webMenu->Navigate(modIE::ResourcePage(m_paths, QStringLiteral("proxy.htm")), modIE::kNavigateFlags);
+        // A proxy switched on that cannot be used stops every connection: the page says so.
+        const QString page = m_globals.proxyUnusable ? QStringLiteral("proxy.htm#unusable") : QStringLiteral("proxy.htm");
+        m_c.webMenu->Navigate(modIE::ResourcePage(m_paths, page), modIE::kNavigateFlags);
     }
     QCoreApplication::processEvents();
 }

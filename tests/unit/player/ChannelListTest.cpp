@@ -204,6 +204,16 @@ TEST_F(ChannelListTest, ProxyTimerShowsTheProxyPageOnce)
     EXPECT_EQ(web->navigations[0].url, page("proxy.htm"));
 }
 
+TEST_F(ChannelListTest, TheProxyPageSaysWhenTheStoredProxyCannotBeUsed)
+{
+    web->navigations.clear();
+    globals.blProxyChanged = vbTrue;
+    globals.proxyUnusable = true;
+    window.channelList.timProxy_Timer();
+    ASSERT_EQ(web->navigations.size(), 1);
+    EXPECT_EQ(web->navigations[0].url, page("proxy.htm#unusable"));
+}
+
 TEST_F(ChannelListTest, NoContextMenuOverThePage)
 {
     EXPECT_FALSE(window.channelList.oncontextmenu());
