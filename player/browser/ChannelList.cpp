@@ -149,8 +149,8 @@ void ChannelList::timProxy_Timer()
     m_c.timProxy.stop();
     if (m_globals.blProxyChanged == vbTrue) {
         m_globals.blProxyChanged = vbFalse;
-        // A proxy switched on that cannot be used stops every connection: the page says so.
-        const QString page = m_globals.proxyUnusable ? QStringLiteral("proxy.htm#unusable") : QStringLiteral("proxy.htm");
+        // A proxy switched on that cannot be used stops every connection: its page says so.
+        const QString page = m_globals.proxyUnusable ? QStringLiteral("proxyerror.htm") : QStringLiteral("proxy.htm");
         m_c.webMenu->Navigate(modIE::ResourcePage(m_paths, page), modIE::kNavigateFlags);
     }
     QCoreApplication::processEvents();

@@ -211,7 +211,7 @@ TEST_F(ChannelListTest, TheProxyPageSaysWhenTheStoredProxyCannotBeUsed)
     globals.proxyUnusable = true;
     window.channelList.timProxy_Timer();
     ASSERT_EQ(web->navigations.size(), 1);
-    EXPECT_EQ(web->navigations[0].url, page("proxy.htm#unusable"));
+    EXPECT_EQ(web->navigations[0].url, page("proxyerror.htm"));
 }
 
 TEST_F(ChannelListTest, NoContextMenuOverThePage)
