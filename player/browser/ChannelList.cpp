@@ -90,11 +90,22 @@ void ChannelList::PlayChannel(const QString& name, const std::optional<QString>&
         m_c.lblInfo[1]->setText(QStringLiteral(" Channel: ") + Indicators::GetChannel(*linkText));
     }
     m_lastChannel = LastChannel{name, linkText};
+    m_opened.reset();
     m_playback.wmp_Play(name);
+}
+
+void ChannelList::Opened(const QString& address, std::function<void()> replay)
+{
+    m_opened = LastOpened{address, std::move(replay)};
 }
 
 bool ChannelList::PlayLastChannel()
 {
+    if (m_opened) {
+        const std::function<void()> replay = m_opened->replay;   // may replace m_opened
+        replay();
+        return true;
+    }
     if (!m_lastChannel) return false;
     const LastChannel last = *m_lastChannel;
     m_c.wmpKLX->stop();
