@@ -129,10 +129,13 @@ void ChannelList::NavigateError(const QString& url, int)
     m_c.wmpKLX->stop();
     m_c.wmpKLX->close();
     const QString errorPage = modIE::ResourcePage(m_paths, QStringLiteral("error.htm"));
+    const QString proxyPage = modIE::ResourcePage(m_paths, QStringLiteral("proxyerror.htm"));
     // The error page itself failing would otherwise bring us back here for ever. The
     // browser reports addresses encoded, so both sides are compared that way.
-    if (QUrl(url).toString(QUrl::FullyEncoded) == AddressText::encoded(errorPage)) return;
-    m_c.webMenu->Navigate(errorPage, modIE::kNavigateFlags);
+    const QString failed = QUrl(url).toString(QUrl::FullyEncoded);
+    if (failed == AddressText::encoded(errorPage) || failed == AddressText::encoded(proxyPage)) return;
+    // Nothing connects through a proxy switched on that cannot be used: that is the reason.
+    m_c.webMenu->Navigate(m_globals.proxyUnusable ? proxyPage : errorPage, modIE::kNavigateFlags);
 }
 
 bool ChannelList::oncontextmenu() { return false; }

@@ -198,8 +198,8 @@ TEST_F(ProxyEndToEnd, TheDialogsProxyCarriesListUpdateAndStreamUntilSwitchedOff)
 }
 
 // Switched on with an address the dialog lets through but that cannot be used: nothing
-// goes direct. A page says so in place of the proxy page, the list fails to the error
-// page and the list server sees no request; switched off, the list comes again.
+// goes direct. A page says so in place of the proxy page, the list fails to that page
+// again and the list server sees no request; switched off, the list comes again.
 TEST_F(ProxyEndToEnd, AnUnusableProxyStopsEveryConnectionAndThePageSaysSo)
 {
     auto player = std::make_unique<PlayerDriver>();
@@ -215,9 +215,13 @@ TEST_F(ProxyEndToEnd, AnUnusableProxyStopsEveryConnectionAndThePageSaysSo)
         return false;
     };
     struct Case { const char* address; const char* port; };
-    QString link = QStringLiteral("Proxy");   // in the list, then on the error page
+    // A page loaded anew has lost the mark set in the one before.
+    const auto mark = [&] { player->js(QStringLiteral("window.shownBefore = true")); };
+    const auto fresh = [&] { return player->js(QStringLiteral("window.shownBefore === undefined")).toBool(); };
+    QString link = QStringLiteral("Proxy");   // in the list, then on the proxy's own page
     for (const Case c : {Case{"", "3128"}, Case{"127.0.0.1", "70000"}, Case{"1..2", "3128"}}) {
         SCOPED_TRACE(std::string(c.address) + ":" + c.port);
+        mark();
         inProxyDialog(*player, [&](frmPROXY& d) {
             if (!d.chkEnabled->isChecked()) click(d.chkEnabled);
             d.txtProxy[0]->clear();
@@ -226,12 +230,15 @@ TEST_F(ProxyEndToEnd, AnUnusableProxyStopsEveryConnectionAndThePageSaysSo)
             QTest::keyClicks(d.txtProxy[1], QString::fromLatin1(c.port));
             click(d.cmdApply);
         }, link);
-        EXPECT_TRUE(waitUntil([&] { return player->window().webMenu->LocationURL().endsWith(QStringLiteral(".rcc/proxyerror.htm"))
+        EXPECT_TRUE(waitUntil([&] { return location().endsWith(QStringLiteral(".rcc/proxyerror.htm")) && fresh()
                                            && text().contains(QStringLiteral("The proxy settings cannot be used")); }, 10000))
             << player->window().webMenu->LocationURL().toStdString() << "\n" << text().toStdString();
 
         const int listsServed = served("/streams/streamlist11.htm");
-        EXPECT_TRUE(follow(QStringLiteral("Back to the channel list"), [&] { return location().endsWith(QStringLiteral(".rcc/error.htm")); }))
+        // The list fails, and its failure names the reason: the same page, loaded anew.
+        mark();
+        EXPECT_TRUE(follow(QStringLiteral("Back to the channel list"),
+                           [&] { return location().endsWith(QStringLiteral(".rcc/proxyerror.htm")) && fresh(); }))
             << location().toStdString();
         EXPECT_EQ(served("/streams/streamlist11.htm"), listsServed);
         EXPECT_EQ(proxied("/streams/streamlist11.htm"), 0);
