@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # Shared pieces of the benchmarks: sourced, not run. A private test world on a
 # spare port, and a private PulseAudio server with one null sink ("bench", monitor

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every ratio of the player against its peers, in one run: click to first audio and CPU
 # while a radio plays (against mpv), launch to the channel list painted and memory with a
 # radio playing (against a bare web page program, plus mpv for memory).

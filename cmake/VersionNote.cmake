@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Stamps a file version (four 16-bit parts) into a target as an ELF note, which the
 # file-version routines read back the same way they read a PE version resource.
 function(velmoria_version_note target major minor build revision)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds any bytes as an ASX playlist: every entry it gives is a playable address with a
 // sensible duration.
 #include "platform/linux/mediaplayer/AsxPlaylist.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds any bytes to the field reader of the history and update files, plain and with
 // numbers normalised: it must end, move forward on every field, and keep its promises.
 #include "common/FieldReader.h"

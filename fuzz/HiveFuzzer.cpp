@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds any bytes to the registry hive reader. Whatever it reads, the text it writes
 // must read back to the same hive: written twice, the text is the same.
 #include "platform/linux/core/Hive.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds any text as a channel link's text ("Country - Channel") to the information
 // strip: country and channel are pieces of the text, and a known country shows its flag.
 #include "player/browser/Indicators.h"

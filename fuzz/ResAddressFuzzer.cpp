@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds any text as a res: address: an address it accepts names a page inside the
 // library, with no way out of it.
 #include "platform/linux/browser/ResAddress.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A long run of one fuzzer at the lowest priority (the machine is shared):
 #   fuzz/run.sh <fuzz build folder> <name> [runs [libFuzzer options...]]   # runs default 1000000
 # names: field_reader hive asx res_address link_text closer_list

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Demo and test list server: Icecast2 on loopback serving the site in site/ and live
 # channels fed by ffmpeg. Everything a run needs or writes lives in the state folder.
 #
@@ -8,9 +9,11 @@
 #   listserver.sh upd <statedir> <text>        replace the published update file
 #   listserver.sh status <statedir>            exit 0 when the world there is running
 #   listserver.sh cut <statedir> <mount>       end a channel's feeder: the source dies
+#   listserver.sh feed <statedir> <mount>      start a cut channel's feeder again
 #
 # VELMORIA_WORLD_TITLES=static keeps the stream titles fixed (tests); the default
 # rotates the title of radio1.mp3 every 20 s, as a real station would.
+# VELMORIA_WORLD_REGISTRY=<file>: start notes the state folder there (one a line).
 # VELMORIA_WORLD_LAN=1 also serves on this machine's first non-loopback IPv4 address
 # (hostname -I), written to world.env as LAN_ADDRESS (empty when there is none): a web
 # engine sends only such addresses through a proxy.
@@ -33,7 +36,7 @@ ogg_title="Velmoria Test Lounge - Evening Chords"
 die() { echo "listserver: $*" >&2; exit 1; }
 
 usage() {
-  sed -n '5,10p' "$self" | sed 's/^# \{0,1\}//' >&2
+  sed -n '6,12p' "$self" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -72,9 +75,17 @@ is_ours() {
 group_alive() { kill -0 -- "-$1" 2>/dev/null; }
 
 # Start a command in a session of its own, so that stop can end its whole group.
+# It keeps none of its caller's other descriptors: a test's output pipe held by a server
+# would keep the test runner waiting for the test to end.
 launch() {
   local name=$1; shift
-  VELMORIA_WORLD="$state" setsid "$@" >>"$run/log/$name.log" 2>&1 </dev/null &
+  (
+    for fd in /proc/$BASHPID/fd/*; do
+      fd=${fd##*/}
+      [ "$fd" -gt 2 ] 2>/dev/null && eval "exec $fd>&-"
+    done
+    VELMORIA_WORLD="$state" exec setsid "$@" >>"$run/log/$name.log" 2>&1 </dev/null
+  ) &
   echo $! >"$state/pids/$name.pid"
 }
 
@@ -243,31 +254,43 @@ render_media() {
     -ac 2 "$m/pad.wav"
 }
 
-start_feeders() {
+# One channel's feeder, by its name.
+start_feeder() {
   local src="icecast://source:$SOURCE_PASSWORD@127.0.0.1:$PORT"
   local ff=(ffmpeg -hide_banner -loglevel warning -nostdin)
-  launch feed-radio1 "${runas[@]}" "${ff[@]}" \
-    -re -stream_loop -1 -i "$run/media/bells.wav" \
-    -c:a libmp3lame -b:a 128k -ar 44100 -ac 2 -id3v2_version 0 -write_xing 0 \
-    -content_type audio/mpeg -ice_name "Velmoria Test FM" -ice_genre "Test" \
-    -ice_description "Velmoria loopback test station" -ice_public 0 \
-    -f mp3 "$src$mp3_mount"
-  launch feed-radio2 "${runas[@]}" "${ff[@]}" \
-    -re -stream_loop -1 -i "$run/media/pad.wav" \
-    -c:a libvorbis -q:a 1 -ar 44100 -ac 2 \
-    -metadata title="$ogg_title" -metadata:s:a:0 title="$ogg_title" \
-    -content_type audio/ogg -ice_name "Velmoria Test Lounge" -ice_genre "Test" \
-    -ice_description "Velmoria loopback test station" -ice_public 0 \
-    -f ogg "$src$ogg_mount"
-  launch feed-tv1 "${runas[@]}" "${ff[@]}" \
-    -re -f lavfi -i "testsrc2=size=320x240:rate=15" \
-    -re -stream_loop -1 -i "$run/media/pad.wav" \
-    -map 0:v -map 1:a \
-    -c:v libx264 -preset ultrafast -tune zerolatency -profile:v baseline -pix_fmt yuv420p \
-    -b:v 250k -maxrate 300k -bufsize 600k -g 30 -keyint_min 30 -sc_threshold 0 \
-    -c:a aac -b:a 64k -ar 44100 -ac 2 \
-    -f hls -hls_time 2 -hls_list_size 6 -hls_flags delete_segments+temp_file \
-    -hls_segment_filename "$run/web/$hls_dir/seg%06d.ts" "$run/web/$hls_dir/index.m3u8"
+  case "$1" in
+    feed-radio1)
+      launch feed-radio1 "${runas[@]}" "${ff[@]}" \
+        -re -stream_loop -1 -i "$run/media/bells.wav" \
+        -c:a libmp3lame -b:a 128k -ar 44100 -ac 2 -id3v2_version 0 -write_xing 0 \
+        -content_type audio/mpeg -ice_name "Velmoria Test FM" -ice_genre "Test" \
+        -ice_description "Velmoria loopback test station" -ice_public 0 \
+        -f mp3 "$src$mp3_mount" ;;
+    feed-radio2)
+      launch feed-radio2 "${runas[@]}" "${ff[@]}" \
+        -re -stream_loop -1 -i "$run/media/pad.wav" \
+        -c:a libvorbis -q:a 1 -ar 44100 -ac 2 \
+        -metadata title="$ogg_title" -metadata:s:a:0 title="$ogg_title" \
+        -content_type audio/ogg -ice_name "Velmoria Test Lounge" -ice_genre "Test" \
+        -ice_description "Velmoria loopback test station" -ice_public 0 \
+        -f ogg "$src$ogg_mount" ;;
+    feed-tv1)
+      launch feed-tv1 "${runas[@]}" "${ff[@]}" \
+        -re -f lavfi -i "testsrc2=size=320x240:rate=15" \
+        -re -stream_loop -1 -i "$run/media/pad.wav" \
+        -map 0:v -map 1:a \
+        -c:v libx264 -preset ultrafast -tune zerolatency -profile:v baseline -pix_fmt yuv420p \
+        -b:v 250k -maxrate 300k -bufsize 600k -g 30 -keyint_min 30 -sc_threshold 0 \
+        -c:a aac -b:a 64k -ar 44100 -ac 2 \
+        -f hls -hls_time 2 -hls_list_size 6 -hls_flags delete_segments+temp_file \
+        -hls_segment_filename "$run/web/$hls_dir/seg%06d.ts" "$run/web/$hls_dir/index.m3u8" ;;
+  esac
+}
+
+start_feeders() {
+  start_feeder feed-radio1
+  start_feeder feed-radio2
+  start_feeder feed-tv1
 }
 
 fail_start() {
@@ -330,6 +353,9 @@ start_world() {
 
   state=$(abs_dir "$state_arg")
   stop_world "$state"
+  # Tests name a file where every world they start is noted, so that one place can stop
+  # them all after a crash or a time-out.
+  if [ -n "${VELMORIA_WORLD_REGISTRY:-}" ]; then echo "$state" >>"$VELMORIA_WORLD_REGISTRY"; fi
   mkdir -p "$state/pids"
   rm -f "$state/world.env"
   local rc=0
@@ -450,15 +476,19 @@ upd_cmd() {
   mv -f "$tmp" "$RUN/web/velmoria.upd"
 }
 
+feeder_of() {
+  case "$(norm_mount "$1")" in
+    "$mp3_mount") echo feed-radio1 ;;
+    "$ogg_mount") echo feed-radio2 ;;
+    /"$hls_dir" | /"$hls_dir"/*) echo feed-tv1 ;;
+    *) die "no channel $1" ;;
+  esac
+}
+
 cut_cmd() {
   load_env "$1"
   local name pid i
-  case "$(norm_mount "$2")" in
-    "$mp3_mount") name=feed-radio1 ;;
-    "$ogg_mount") name=feed-radio2 ;;
-    /"$hls_dir" | /"$hls_dir"/*) name=feed-tv1 ;;
-    *) die "no channel $2" ;;
-  esac
+  name=$(feeder_of "$2")
   pid=$(cat "$state/pids/$name.pid" 2>/dev/null) || die "$name is not running"
   is_ours "$pid" "$state" || die "$name is not running"
   kill -TERM -- "-$pid" 2>/dev/null || true
@@ -468,6 +498,18 @@ cut_cmd() {
   done
   group_alive "$pid" && kill -KILL -- "-$pid" 2>/dev/null || true
   rm -f "$state/pids/$name.pid"
+}
+
+# A cut channel's feeder again (nothing when it runs); waits until the mounts are live.
+feed_cmd() {
+  load_env "$1"
+  local name pid
+  name=$(feeder_of "$2")
+  pid=$(cat "$state/pids/$name.pid" 2>/dev/null) && is_ours "$pid" "$state" && group_alive "$pid" && return 0
+  run=$RUN
+  SOURCE_PASSWORD=$(sed -n 's/^SOURCE_PASSWORD=//p' "$state/credentials")
+  start_feeder "$name"
+  wait_for "the live mounts" 80 mounts_live
 }
 
 status_cmd() {
@@ -485,6 +527,7 @@ case "$cmd" in
   upd) [ $# -eq 3 ] || usage; upd_cmd "$2" "$3" ;;
   status) [ $# -eq 2 ] || usage; status_cmd "$2" ;;
   cut) [ $# -eq 3 ] || usage; cut_cmd "$2" "$3" ;;
+  feed) [ $# -eq 3 ] || usage; feed_cmd "$2" "$3" ;;
   _rotate) rotate_loop "$2" ;;
   *) usage ;;
 esac

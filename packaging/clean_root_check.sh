@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # By hand, as root (heavy: a Debian 12 root of ~1 GB, fetched from the Debian archive):
 #   bash packaging/clean_root_check.sh build/package/velmoria_*.deb [root folder]
 # Installs the package into a fresh Debian 12 root with apt, starts the installed player

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <QString>
 
@@ -46,6 +47,9 @@ public:
     virtual bool stretchToFit() const = 0;
     virtual void setStretchToFit(bool on) = 0;
     virtual QString versionInfo() const = 0;
+    // The version of a library that plays the media ("libmpv", "FFmpeg") as that library
+    // reports it at run time; empty when it cannot tell.
+    virtual QString engineVersion(const QString& library) const { (void)library; return {}; }
     // The user may play this address next (the pointer rests on its link): the control
     // may open the way to it ahead, without playing or changing anything it reports.
     virtual void prepare(const QString& url) { (void)url; }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <QString>
 #include <QVariant>
@@ -56,4 +57,7 @@ class IWebBrowserFactory {
 public:
     virtual ~IWebBrowserFactory() = default;
     virtual IWebBrowser* create(QWidget* parent) = 0;  // owned by the caller
+    // Empties the browsers' own cache of the web (pages, styles, scripts, pictures);
+    // false when there is none to reach yet.
+    virtual bool clearHttpCache() = 0;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the compiled-in pictures live. Link velmoria_resources and they are
 // registered before main() runs; nothing has to be initialised by hand.

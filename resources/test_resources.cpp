@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compiled-in pictures have the sizes the windows lay out around, and the
 // resource library carries the pages the player navigates to.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the build, the tests and the demo need, and nothing when it is all there.
 set -euo pipefail
 pkgs=(
@@ -8,7 +9,7 @@ pkgs=(
   libgtest-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool libx11-dev
   dbus-daemon playerctl
-  ffmpeg icecast2 curl tinyproxy
+  ffmpeg icecast2 curl tinyproxy openssl
   valgrind imagemagick
   pulseaudio pulseaudio-utils
   clang libclang-rt-14-dev

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, starts the demo list server on loopback and the
 # player pointed at it. Closing the player stops the server again.
 set -euo pipefail

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and runs every test: the unit and integration
 # tests (under Xvfb, against the loopback list server the tests start themselves),
 # then the unit tests again in a sanitizer build, the integration tests again in a build
-# of the whole program with UBSan, then each fuzzer for a few seconds.
+# of the whole program with UBSan, then each fuzzer for 30 s.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -39,7 +40,8 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 # UBSan, under the integration tests. A report ends its process with an error and is
 # written to a file of its own, so that one in a process whose end no test looks at
 # still fails the run. Left out: install_check, as the sanitizer compiles the source
-# paths into the programs, which that test rightly refuses in an installed copy.
+# paths into the programs, which that test rightly refuses in an installed copy, and the
+# package's checks, which are about the package and not about the programs' behaviour.
 cmake -S . -B build-ubsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORIA_SANITIZE_UNDEFINED=ON \
   -DVELMORIA_WERROR=$werror "${launcher[@]}" >/dev/null
 cmake --build build-ubsan -j"$jobs"
@@ -48,17 +50,22 @@ rm -rf "$reports"; mkdir -p "$reports"
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan \
   xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build-ubsan --output-on-failure --timeout 300 -L integration \
-    -E '^install_check$' || status=1
+    -E '^(install_check|package_check|licence_lines)$' || status=1
 if compgen -G "$reports/ubsan.*" >/dev/null; then
   echo "undefined behaviour reported in the integration tests:"
   cat "$reports"/ubsan.*
   status=1
 fi
 
-# The fuzzers of the readers of outside data: built with clang, run briefly on their seeds.
+# The fuzzers of the readers of outside data: built with clang, each run for 30 s over
+# its corpus (kept in build-fuzz between runs) and seeds. A finding fails the run; the
+# input is kept in build-fuzz/fuzz-figures/findings/.
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DVELMORIA_FUZZ=ON -DVELMORIA_WERROR=$werror "${launcher[@]}" >/dev/null
 cmake --build build-fuzz -j"$jobs" --target fuzzers
-ctest --test-dir build-fuzz --output-on-failure --timeout 300 -L fuzz || status=1
+rm -f build-fuzz/fuzz-figures/*.txt
+ctest --test-dir build-fuzz --output-on-failure --timeout 300 -j"$jobs" -L fuzz || status=1
+echo "The fuzzers' figures:"
+cat build-fuzz/fuzz-figures/*.txt 2>/dev/null || true
 
 exit $status

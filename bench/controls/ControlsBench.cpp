@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time per progress-bar tick (the main window sets Min, Max and Value every 50 ms)
 // and per slider drag step, each beside a peer: the same pixels drawn the plainest
 // way (one fill of the bar, one fill of the slider's track), so the ratio says how

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Instructions per progress-bar tick and per slider drag step: two callgrind runs
 # of N and 2N steps, so that start-up and set-up cancel out.
 # Usage: bench/controls/callgrind.sh <build folder> [N]

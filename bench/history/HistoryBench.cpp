@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the Open URL dialog with a long history: the file read into the address box
 // and its repeats dropped, as the dialog's load does. The peer does the same reading
 // and then drops repeats the plain way, comparing each entry with every one kept so far.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The peer of the launch and memory benchmarks: the least a Qt program needs to show a
 // web page, the same channel list page at the same size in a window of its own.
 //   bare_page <address>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Launch to first paint, timed from outside: starts a program, finds its window by name
  * on the X display, and samples one line of pixels across an area of it until that line
  * shows the expected page colour on most of its width. Says when that happened and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program, launched as a user launches it, against a bare web page program
 # showing the same channel list page (and mpv for the sound):
 #   (c) launch to the channel list painted, timed from outside by the pixels of the list

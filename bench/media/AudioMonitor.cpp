@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/media/AudioMonitor.h"
 
 #include "bench/media/BenchClock.h"

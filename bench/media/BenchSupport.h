@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small pieces both players' benchmarks use: waiting with the event loop running, and
 // how rounds are summed up.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time from setting a stream address to the first sound, for our media player control
 // and for the mpv player (already running, idle), on the same loopback stream, heard
 // the same way for both: on the monitor of the PulseAudio sink they play into.

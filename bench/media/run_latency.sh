@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # First audio after setting a stream address: our media player control against the mpv
 # player (already running idle, then loadfile over its IPC socket), N runs alternating,
 # on a private test world. Both play into a PulseAudio null sink whose monitor is heard.

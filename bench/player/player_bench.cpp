@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole player against the mpv player on the same loopback stream.
 //
 //   --click-latency  time from a person's click on a stream link in the channel list to

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The whole player against the mpv player on a private test world, both heard on the
 # monitor of one PulseAudio null sink:
 #   (a) a click on a stream link in the channel list to first audio, against mpv already

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds any bytes to the list-file processing of dorvik, with a desktop of windows that
 // only a wrong search (an empty or one-character name taken as a wildcard) could find.
 #include "platform/doubles/FakeRegistry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "closer/logic/modMAIN.h"
 
 #include "closer/logic/ListFileReader.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the two pictures the player shows around a stream opened by address:
 # streams/connect.gif while connecting and streams/test.jpg after the stream ends.
 # They are committed; run this only to redraw them (needs ImageMagick and DejaVu fonts).

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include "platform/IMediaPlayer.h"
 
 #include <QPointer>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -31,9 +33,11 @@ public:
     bool full = false;
     bool stretch = false;
     QString version = QStringLiteral("12.0.2.0");
+    QHash<QString, QString> engineVersions;   // by library name; none: cannot tell
     bool failing = false;
 
     QStringList calls;
+    QStringList* log = nullptr;   // also each call as "player <call>", in a log shared with other doubles
     IMediaPlayerEvents* sink = nullptr;
 
     // What the real control would raise.
@@ -56,6 +60,11 @@ public:
     int count(const QString& call) const { return calls.count(call); }
 
 private:
+    void note(const QString& call)
+    {
+        calls << call;
+        if (log) log->append(QStringLiteral("player ") + call);
+    }
     bool stopped()
     {
         if (failing)
@@ -79,7 +88,7 @@ public:
 
     bool setURL(const QString& u) override
     {
-        calls << QStringLiteral("setURL ") + u;
+        note(QStringLiteral("setURL ") + u);
         if (failing)
             return false;
         url = u;
@@ -87,16 +96,16 @@ public:
         return true;
     }
     QString URL() const override { return url; }
-    void prepare(const QString& u) override { calls << QStringLiteral("prepare ") + u; }
+    void prepare(const QString& u) override { note(QStringLiteral("prepare ") + u); }
     // Like the real control: stop reports the stopped state at once, close forgets the media.
     bool stop() override
     {
-        calls << QStringLiteral("stop");
+        note(QStringLiteral("stop"));
         return stopped();
     }
     bool close() override
     {
-        calls << QStringLiteral("close");
+        note(QStringLiteral("close"));
         if (!stopped())
             return false;
         currentMedia = false;
@@ -120,14 +129,14 @@ public:
     int volume() const override { return vol; }
     void setVolume(int v) override
     {
-        calls << QStringLiteral("setVolume ") + QString::number(v);
+        note(QStringLiteral("setVolume ") + QString::number(v));
         if (!failing)
             vol = v < 0 ? 0 : (v > 100 ? 100 : v);
     }
     bool mute() const override { return muted; }
     void setMute(bool m) override
     {
-        calls << QStringLiteral("setMute ") + (m ? QStringLiteral("true") : QStringLiteral("false"));
+        note(QStringLiteral("setMute ") + (m ? QStringLiteral("true") : QStringLiteral("false")));
         if (!failing)
             muted = m;
     }
@@ -140,11 +149,12 @@ public:
     bool stretchToFit() const override { return stretch; }
     void setStretchToFit(bool on) override { record(QStringLiteral("setStretchToFit"), on, stretch); }
     QString versionInfo() const override { return version; }
+    QString engineVersion(const QString& library) const override { return engineVersions.value(library); }
 
 private:
     void record(const QString& name, bool on, bool& field)
     {
-        calls << name + (on ? QStringLiteral(" true") : QStringLiteral(" false"));
+        note(name + (on ? QStringLiteral(" true") : QStringLiteral(" false")));
         if (!failing)
             field = on;
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The platform services that tests take as plain doubles, and the bundle built from them
 // with the few services a test chooses for itself (registry, media, browsers, cache, files).
@@ -24,6 +25,7 @@ public:
 class NoBrowsers : public IWebBrowserFactory {
 public:
     IWebBrowser* create(QWidget*) override { return nullptr; }
+    bool clearHttpCache() override { return false; }
 };
 
 struct PlatformDoubles {

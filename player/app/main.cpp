@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's process: the platform's real services, then the system's entry routine.
 #include "controls/ControlAccessibility.h"
 #include "platform/linux/browser/WebEngineBrowser.h"

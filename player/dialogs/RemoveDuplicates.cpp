@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/dialogs/RemoveDuplicates.h"
 
 #include "player/dialogs/ComboList.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/dialogs/frmABOUT.h"
 
 #include "common/Endpoints.h"
@@ -22,9 +23,12 @@ const QColor frmABOUT::kLinkHover(153, 173, 198);
 
 namespace {
 
-const QString kTradeMark = QStringLiteral("Windows Media\u2122 is a trademark of Microsoft Corp.");
-const QString kPoweredBy = QStringLiteral("Powered by Windows Media\u2122 Player ");
-const QString kCoreVersion = QStringLiteral("Windows Media\u2122 Core version:");
+// What plays the media, as its libraries report their versions; there is no trade mark
+// of anyone else's player to name.
+const QString kPlayedBy = QStringLiteral("libmpv");
+const QString kDecodedBy = QStringLiteral("FFmpeg");
+const QString kPoweredBy = QStringLiteral("Powered by ") + kPlayedBy;
+const QString kDecoderVersion = kDecodedBy + QStringLiteral(" version:");
 
 // Tahoma where it is installed; else a condensed face of about its width, so the lines
 // keep clear of the logo and of each other.
@@ -103,9 +107,9 @@ void frmABOUT::buildLayout()
     lblEmail = label(kSupportMail, 1755, 1260);
     lblInfo = label(QString(), 900, 1440);
     lblInfo->setWordWrap(true);
-    lblTradeMark = label(kTradeMark, 135, 1620);
-    lblPoweredBy = label(kPoweredBy + QStringLiteral("9 Series"), 135, 1800);
-    lblWmpVersion = label(kCoreVersion, 135, 1980);
+    lblTradeMark = label(QString(), 135, 1620);
+    lblPoweredBy = label(kPoweredBy, 135, 1800);
+    lblWmpVersion = label(kDecoderVersion, 135, 1980);
 
     // The links are drawn without smoothing, so their colours stand exactly as set.
     for (QLabel* link : {lblUrl, lblEmail}) {
@@ -131,15 +135,18 @@ void frmABOUT::Load()
     modICON::SetWindowIcons(this, m_resources, QStringLiteral("AAA"), 0);
     lblVersion->setText(QStringLiteral("Version ") + modMAIN::GetAppVersion() + QStringLiteral(" BETA"));
     lblVersion->adjustSize();
-    const QString generation = modMAIN::GetWmpVersion(m_player).toString();
-    lblPoweredBy->setText(kPoweredBy + generation + QStringLiteral(" Series"));
-    lblPoweredBy->adjustSize();
-    // A player that cannot tell its version leaves the design text and picture.
-    const QString info = m_player ? m_player->versionInfo() : QString();
-    if (!info.isEmpty()) {
-        lblWmpVersion->setText(kCoreVersion + u' ' + info);
+    // A library that cannot tell its version leaves the design text.
+    const QString played = m_player ? m_player->engineVersion(kPlayedBy) : QString();
+    if (!played.isEmpty()) {
+        lblPoweredBy->setText(kPoweredBy + u' ' + played);
+        lblPoweredBy->adjustSize();
+    }
+    const QString decoded = m_player ? m_player->engineVersion(kDecodedBy) : QString();
+    if (!decoded.isEmpty()) {
+        lblWmpVersion->setText(kDecoderVersion + u' ' + decoded);
         lblWmpVersion->adjustSize();
     }
+    const QString generation = modMAIN::GetWmpVersion(m_player).toString();
     bool ok = false;
     const int n = generation.toInt(&ok);
     if (ok && n >= 9 && n <= 12 && m_logo) {

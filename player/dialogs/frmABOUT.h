@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <QDialog>
 #include <QPixmap>
@@ -9,7 +10,7 @@ class IResources;
 class IShell;
 
 // The About dialog: the program's name and version, the maker's web and mail links, the
-// media player it runs on and that player's logo. Nearly every click closes it; a link
+// libraries that play the media with their versions, and the player generation's logo. Nearly every click closes it; a link
 // click also opens the link and minimises the main window.
 class frmABOUT : public QDialog {
     Q_OBJECT

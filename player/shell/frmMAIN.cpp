@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/shell/frmMAIN.h"
 
 #include "platform/IMediaPlayer.h"
@@ -415,8 +416,18 @@ void frmMAIN::CheckForUpdate() { modUPDATE::CheckForUpdate(m_platform, m_globals
 
 void frmMAIN::Close(CloseRequest request)
 {
-    if (request == CloseRequest::RestartApp) m_globals.blRestartApp = vbTrue;
-    close();
+    if (request != CloseRequest::RestartApp) {
+        close();
+        return;
+    }
+    // The restart comes from a link, inside the browser's navigation callback; the
+    // closing sequence lets events run and waits for the player, which is not safe in
+    // there: it runs once the callback has returned.
+    QTimer::singleShot(0, this, [this] {
+        if (m_closing) return;
+        m_globals.blRestartApp = vbTrue;
+        close();
+    });
 }
 
 void frmMAIN::closeEvent(QCloseEvent* event)

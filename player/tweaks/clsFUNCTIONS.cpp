@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/tweaks/clsFUNCTIONS.h"
 
 #include "common/Endpoints.h"
@@ -10,6 +11,7 @@
 #include "player/helpers/modPATH.h"
 #include "platform/IFileSystem.h"
 #include "platform/IUrlHistory.h"
+#include "platform/IWebBrowser.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -89,6 +91,9 @@ void clsFUNCTIONS::ClearListServerCache(const QVariant& vrWmpVersion)
         cache.deleteEntry(http + fallback + QLatin1String(path));
     for (const QString& host : {Endpoints::listServer(), Endpoints::listServerAlt()})
         for (const QString& path : listServerPaths(v)) cache.deleteEntry(http + host + path);
+    // The channel list's pages, styles, scripts and pictures sit in the browser's own
+    // cache, which cannot forget single addresses: all of it goes.
+    m_platform.browsers.clearHttpCache();
 }
 
 void clsFUNCTIONS::DisableHotmail()

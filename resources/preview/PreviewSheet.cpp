@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders one contact sheet of every compiled-in picture: the main window put
 // together from its pictures, then each picture on its own (small ones
 // enlarged), so the whole set can be judged at a glance.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the resource library's pages at the size of the channel list pane
 # (262 x 403) with headless Chromium, side by side into one picture.
 # Usage: render_pages.sh <folder holding the pages> <out.png>

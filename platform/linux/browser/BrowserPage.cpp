@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/browser/BrowserPage.h"
 #include <QColor>
 #include <QWebEngineScript>
@@ -27,6 +28,7 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent)
     // Until a page has painted, what lies behind the browser shows, not a white area.
     setBackgroundColor(QColor(Qt::transparent));
     installMouseOverScript();
+    installActivationScript();
 }
 
 void BrowserPage::installMouseOverScript()
@@ -40,7 +42,18 @@ void BrowserPage::installMouseOverScript()
     scripts().insert(script);
 }
 
-void BrowserPage::setNavigationHandler(std::function<bool(const QUrl&, bool)> handler)
+void BrowserPage::installActivationScript()
+{
+    QWebEngineScript script;
+    script.setName(QStringLiteral("velmoria-activations"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(true);
+    script.setSourceCode(m_activations.scriptSource());
+    scripts().insert(script);
+}
+
+void BrowserPage::setNavigationHandler(NavigationHandler handler)
 {
     m_navigationHandler = std::move(handler);
 }
@@ -50,9 +63,9 @@ void BrowserPage::setMouseOverHandler(std::function<void()> handler)
     m_mouseOverHandler = std::move(handler);
 }
 
-bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
+bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
-    return m_navigationHandler ? m_navigationHandler(url, isMainFrame) : true;
+    return m_navigationHandler ? m_navigationHandler(url, type, isMainFrame) : true;
 }
 
 void BrowserPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg)
@@ -74,6 +87,7 @@ bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& ms
 void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                            int lineNumber, const QString& sourceID)
 {
+    if (level == InfoMessageLevel && m_activations.takeMessage(message)) return;
     if (level == InfoMessageLevel && message == mouseOverMarker) {
         if (m_mouseOverHandler) m_mouseOverHandler();
         return;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/browser/ResSchemeHandler.h"
 #include "platform/linux/browser/ResAddress.h"
 #include <QBuffer>

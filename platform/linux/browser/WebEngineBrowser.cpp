@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/browser/WebEngineBrowser.h"
 #include "platform/linux/browser/BrowserPage.h"
 #include "platform/linux/browser/BrowserView.h"
@@ -60,8 +61,8 @@ WebEngineBrowser::WebEngineBrowser(std::shared_ptr<QWebEngineProfile> profile, Q
     m_page = new BrowserPage(m_profile.get(), nullptr);
     m_view->setPage(m_page);
 
-    m_page->setNavigationHandler([this](const QUrl& url, bool isMainFrame) {
-        return navigationRequested(url, isMainFrame);
+    m_page->setNavigationHandler([this](const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
+        return navigationRequested(url, type, isMainFrame);
     });
     m_page->setMouseOverHandler([this] {
         callSink([](IWebBrowserEvents& sink) { sink.onmouseover(); });
@@ -126,16 +127,32 @@ QWebEngineView* WebEngineBrowser::view() const { return m_view; }
 
 void WebEngineBrowser::setEventSink(IWebBrowserEvents* sink) { m_sink = sink; }
 
-bool WebEngineBrowser::navigationRequested(const QUrl& url, bool isMainFrame)
+bool WebEngineBrowser::navigationRequested(const QUrl& url, int type, bool isMainFrame)
 {
     // Frames raise the event only for the link schemes, which no frame can load anyway.
     const QString scheme = url.scheme().toLower();
-    if (!isMainFrame && scheme != QLatin1String(streamScheme) && scheme != QLatin1String(commandScheme))
-        return true;
+    const bool linkScheme = scheme == QLatin1String(streamScheme) || scheme == QLatin1String(commandScheme);
+    if (!isMainFrame && !linkScheme) return true;
+    // A page that plays or runs commands by itself would do so for anyone on the way
+    // to the list server.
+    if (linkScheme && !startedByUserOrProgram(url, type)) return false;
     bool cancel = false;
     const QString address = addressText(url);
     callSink([&](IWebBrowserEvents& sink) { sink.BeforeNavigate2(address, cancel); });
     return !cancel;
+}
+
+bool WebEngineBrowser::startedByUserOrProgram(const QUrl& url, int type)
+{
+    if (type == QWebEnginePage::NavigationTypeTyped) {
+        const bool own = !m_ownLinkTarget.isEmpty()
+                         && url.toString(QUrl::FullyEncoded) == m_ownLinkTarget.toString(QUrl::FullyEncoded);
+        m_ownLinkTarget.clear();
+        return own;
+    }
+    // The engine calls a script's change of the location a link click too; only the
+    // user's own activation of a link to this very address makes it one.
+    return type == QWebEnginePage::NavigationTypeLinkClicked && m_page && m_page->takeLinkActivation(url);
 }
 
 void WebEngineBrowser::loadingChanged(const QWebEngineLoadingInfo& info)
@@ -174,6 +191,8 @@ void WebEngineBrowser::Navigate(const QString& url, int flags)
     m_clearHistoryOnLoad = (flags & navNoHistory) != 0;
     const QString scheme = target.scheme().toLower();
     const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    const bool linkScheme = scheme == QLatin1String(streamScheme) || scheme == QLatin1String(commandScheme);
+    m_ownLinkTarget = linkScheme ? target : QUrl();
     if (web && (flags & (navNoReadFromCache | navNoWriteToCache))) {
         // The engine has no per-request cache switch; these headers make it fetch afresh.
         QWebEngineHttpRequest request(target);

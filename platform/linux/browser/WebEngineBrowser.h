@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include "platform/IWebBrowser.h"
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <array>
 #include <memory>
 
@@ -21,6 +23,12 @@ class QWebEngineView;
 // DocumentComplete; one that fails raises NavigateError with the HTTP status (400 and
 // above) or the engine's network error (negative). A navigation cancelled by the handler
 // or stopped by Stop raises nothing more.
+//
+// A "stream:" or "command:" address reaches BeforeNavigate2 only when the user started
+// that navigation (a click, a key or the accessibility interface on a link to exactly
+// that address, just before) or the program itself asked for it with Navigate. One that
+// the page's own script starts (by setting the location, a timer, a form, a new window)
+// is cancelled and raises nothing.
 class WebEngineBrowser : public QObject, public IWebBrowser {
     Q_OBJECT
 public:
@@ -68,7 +76,8 @@ private:
         int inSink = 0;
     };
 
-    bool navigationRequested(const QUrl& url, bool isMainFrame);
+    bool navigationRequested(const QUrl& url, int type, bool isMainFrame);
+    bool startedByUserOrProgram(const QUrl& url, int type);
     void loadingChanged(const QWebEngineLoadingInfo& info);
     // Calls the sink; returns false when the handler destroyed this browser.
     template <class F> bool callSink(F&& call);
@@ -82,5 +91,6 @@ private:
     IWebBrowserEvents* m_sink = nullptr;
     bool m_registerAsBrowser = true;
     bool m_clearHistoryOnLoad = false;
+    QUrl m_ownLinkTarget;   // a link address the program navigates to itself
     int m_zoomLevel = defaultZoomLevel;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/browser/WebEngineBrowserFactory.h"
 #include "platform/linux/browser/CookieFolder.h"
 #include "platform/linux/browser/WebEngineBrowser.h"
@@ -36,6 +37,14 @@ IWebBrowser* WebEngineBrowserFactory::create(QWidget* parent)
 {
     if (!m_profile) makeProfile();
     return new WebEngineBrowser(m_profile, parent);
+}
+
+bool WebEngineBrowserFactory::clearHttpCache()
+{
+    // Before the first browser the engine has not started and has cached nothing here.
+    if (!m_profile) return false;
+    m_profile->clearHttpCache();
+    return true;
 }
 
 void WebEngineBrowserFactory::proxyChanged()

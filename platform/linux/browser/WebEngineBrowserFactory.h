@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include "platform/IWebBrowser.h"
 #include <QString>
@@ -19,6 +20,7 @@ public:
     ~WebEngineBrowserFactory() override;
 
     IWebBrowser* create(QWidget* parent) override;
+    bool clearHttpCache() override;
     // The shared profile; null until the first browser was made.
     QWebEngineProfile* profile() const { return m_profile.get(); }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry points of mediaplayer.so. Nothing thrown inside may cross them.
 #include "platform/linux/mediaplayer/MediaPlayerAbi.h"
 #include "platform/linux/mediaplayer/MediaPlayerControl.h"

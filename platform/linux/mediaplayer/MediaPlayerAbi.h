@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The entry points of mediaplayer.so, shared by the component and its loader.
 // The component and the program are built together, so objects may cross the boundary;
@@ -6,7 +7,7 @@ class IMediaPlayer;
 class IRegistry;
 class QWidget;
 
-#define VELMORIA_MEDIAPLAYER_API 2
+#define VELMORIA_MEDIAPLAYER_API 3
 
 extern "C" {
 // Returns VELMORIA_MEDIAPLAYER_API of the build that made the library.

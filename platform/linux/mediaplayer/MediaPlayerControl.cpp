@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/mediaplayer/MediaPlayerControl.h"
 
 #include "platform/linux/mediaplayer/AsxPlaylist.h"
@@ -902,4 +903,19 @@ void MediaPlayerControl::setStretchToFit(bool on)
 QString MediaPlayerControl::versionInfo() const
 {
     return libraryVersion();
+}
+
+QString MediaPlayerControl::engineVersion(const QString& library) const
+{
+    const char* property = library == QLatin1String("libmpv")   ? "mpv-version"
+                           : library == QLatin1String("FFmpeg") ? "ffmpeg-version"
+                                                                : nullptr;
+    char* text = property && !m_coreGone ? mpv_get_property_string(m_mpv, property) : nullptr;
+    if (!text)
+        return {};
+    QString version = QString::fromUtf8(text).trimmed();
+    mpv_free(text);
+    if (version.startsWith(QLatin1String("mpv ")))
+        version = version.mid(4);
+    return version;
 }

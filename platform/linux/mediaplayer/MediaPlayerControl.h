@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include "platform/IMediaPlayer.h"
 #include "platform/linux/mediaplayer/PlayStateMachine.h"
@@ -58,6 +59,7 @@ public:
     bool stretchToFit() const override;
     void setStretchToFit(bool on) override;
     QString versionInfo() const override;
+    QString engineVersion(const QString& library) const override;
     void prepare(const QString& url) override;
 
     static QString libraryVersion();   // "12.0.<api major>.<minor>", "0" when unusable

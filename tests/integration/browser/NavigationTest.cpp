@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/integration/browser/BrowserTestSupport.h"
 
 namespace {
@@ -74,13 +75,14 @@ TEST_F(NavigationTest, CancelledNavigateKeepsThePageAndRaisesNothingElse)
     EXPECT_EQ(browser->LocationURL(), list);
 }
 
-TEST_F(NavigationTest, ScriptClickLeavesTheActiveElementOnTheBody)
+TEST_F(NavigationTest, ScriptClickRunsNothingAndLeavesTheActiveElementOnTheBody)
 {
-    // Only a real click moves the focus to the link; a script click does not.
+    // Only a real click moves the focus to the link, and only a real click plays.
     server->setPage("/list.htm", listPage);
     ASSERT_TRUE(load(server->url(QStringLiteral("/list.htm"))));
     evaluate(QStringLiteral("document.getElementById('spaced').click()"));
-    ASSERT_TRUE(waitUntil([&] { return sink.count(QStringLiteral("Before stream:")) == 1; }, 5000));
+    settle();
+    EXPECT_EQ(sink.count(QStringLiteral("Before stream:")), 0);
     const auto text = activeElementText();
     ASSERT_TRUE(text.has_value());
     EXPECT_TRUE(text->contains(QStringLiteral("Proxy settings")));   // the whole body's text

@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/integration/browser/BrowserTestSupport.h"
 #include "platform/linux/browser/CookieFolder.h"
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -84,4 +87,39 @@ TEST(PersistentProfileTest, CookiesLastAsTextFilesAndGoWithThem)
     ASSERT_TRUE(second.load(server.url(QStringLiteral("/page.htm"))));
     EXPECT_FALSE(server.requests.last().headers.value("cookie").contains("keep=42"));
     EXPECT_FALSE(QFile::exists(cookieFile));
+}
+
+TEST(PersistentProfileTest, ClearingTheHttpCacheMakesTheEngineFetchAgain)
+{
+    TinyHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.setPage("/list.htm", "<html><head><link rel='stylesheet' href='/style.css'></head>"
+                                "<body><img id='i' src='/pic.png'></body></html>");
+    server.setAnswer("/style.css", TinyHttpServer::Answer{200, "text/css", "body{margin:0}",
+                                                          "Cache-Control: max-age=3600\r\n", false});
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(4, 4, QImage::Format_RGB32).save(&buffer, "PNG");
+    }
+    server.setAnswer("/pic.png", TinyHttpServer::Answer{200, "image/png", png, "Cache-Control: max-age=3600\r\n", false});
+    QTemporaryDir cache, cookies;
+    PersistentBrowser b(cache.path(), cookies.path());
+    EXPECT_FALSE(WebEngineBrowserFactory(QString(), cache.path(), cookies.path()).clearHttpCache());   // no engine yet
+    const QString list = server.url(QStringLiteral("/list.htm"));
+    const auto fetched = [&] { return server.countRequests("/style.css") + server.countRequests("/pic.png"); };
+
+    b.browser->Navigate(list, 0);
+    ASSERT_TRUE(waitUntil([&] { return fetched() == 2; }, 10000));
+    pause(500);
+    b.browser->Navigate(list, 0);
+    ASSERT_TRUE(waitUntil([&] { return b.sink.count(QStringLiteral("Document ")) == 2; }, 10000));
+    pause(500);
+    ASSERT_EQ(fetched(), 2) << "the engine did not keep the page's style and picture";
+
+    ASSERT_TRUE(b.factory->clearHttpCache());
+    pause(1000);
+    b.browser->Navigate(list, 0);
+    EXPECT_TRUE(waitUntil([&] { return fetched() == 4; }, 10000)) << fetched();
 }

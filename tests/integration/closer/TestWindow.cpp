@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A top-level X11 window of a given class and title, for the window closer's tests.
 //   closer_test_window --class C [--instance I] [--title T] [--legacy-title]
 //                      [--ignore-close] [--no-delete-protocol] [--log FILE] [--tag TAG]

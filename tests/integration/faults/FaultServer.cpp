@@ -1,5 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A list server that misbehaves in one way, for the fault table.
 // Usage: fault_server <port> silent|garbage|huge|cut
+// Prints "listening" once ready, then "connection" for each connection accepted and
+// "closed" when one has ended.
 //   silent   accepts and never answers
 //   garbage  answers bytes that are no HTTP at all, then closes
 //   huge     answers a 20 MB page
@@ -24,6 +27,9 @@ int main(int argc, char** argv)
     QList<QTcpSocket*> kept;
     QObject::connect(&server, &QTcpServer::newConnection, [&] {
         while (QTcpSocket* s = server.nextPendingConnection()) {
+            // Each connection is logged, so the table knows the program reached us.
+            std::printf("connection\n");
+            std::fflush(stdout);
             if (mode == "silent") {
                 kept << s;   // held open, never read, never answered
                 continue;
@@ -45,6 +51,10 @@ int main(int argc, char** argv)
                              "Connection: close\r\n\r\n<html><body><a href=\"stream:radio1.mp3\">UK - Half");
                 }
                 s->disconnectFromHost();
+            });
+            QObject::connect(s, &QTcpSocket::disconnected, [] {
+                std::printf("closed\n");
+                std::fflush(stdout);
             });
             QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
         }

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program against injected faults, one row per fault. Every row must reach its
 # outcome without a wait over 10 s, and lose nothing: the program's window comes up, it
 # ends on SIGTERM, and the hive the user had is still there (in place or set aside).
-# Usage: faults.sh <velmoria> <fault_server> <working folder> <free port>
+# Usage: faults.sh <velmoria> <fault_server> <working folder> <free port> <tray_ready>
 set -u
-player=$1 server=$2 work=$3 port=$4
+player=$1 server=$2 work=$3 port=$4 tray_ready=$5
 title='^Velmoria - Rare KLX Player$'
 fail=0 pid= spid=
+# Whatever a row leaves mounted below the working folder goes at the end (a row that
+# is cut short, a time-out of the whole test: the run's sweep then).
+unmount_all() { findmnt -rn -o TARGET | awk -v w="$work/" 'index($0, w) == 1' | sort -r | xargs -r -n1 umount -l; }
+trap unmount_all EXIT
 hive_text=$'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Velmoria]\r\n"Kept"="yes"\r\n'
 
 fresh() {
@@ -18,6 +23,14 @@ fresh() {
   export VELMORIA_HKCU_DIR=$home/hkcu VELMORIA_HKLM_DIR=$home/hklm
 }
 windows() { xdotool search --onlyvisible --name "$title" 2>/dev/null | wc -l; }
+# Visible windows of the program, the main window and its dialogs.
+ours() { xdotool search --onlyvisible --classname '^velmoria$' 2>/dev/null | wc -l; }
+# True once the shell condition holds, tried every 0.1 s for at most <seconds>.
+poll() {   # <seconds> <condition>
+  local i
+  for ((i = 0; i < $1 * 10; i++)); do eval "$2" && return 0; sleep 0.1; done
+  return 1
+}
 # Starts the program; true once its window is up (at most 10 s). A busy shared display
 # server now and then refuses a connection: that start, not the fault, is tried again.
 start_player() {
@@ -68,7 +81,12 @@ list_server_fault() {   # <mode>
   start_server "$1" || return 1
   local ok=0
   start_player || { echo "  no window within 10 s" >&2; ok=1; }
-  sleep 3                                    # the page is being fetched meanwhile
+  # The program met the fault: it connected, and (but for the silent server) the
+  # server has sent its answer and closed.
+  local met='grep -q "^connection$" "$logs/server.log"'
+  [ "$1" = silent ] || met='grep -q "^closed$" "$logs/server.log"'
+  poll 10 "$met" || { echo "  the program never reached the faulty server" >&2; ok=1; }
+  sleep 1                                    # and goes on living with it
   [ "$(windows)" -eq 1 ] || { echo "  the window went away" >&2; ok=1; }
   end_player || { echo "  SIGTERM did not end it within 10 s" >&2; ok=1; }
   stop_server
@@ -139,15 +157,30 @@ dead_proxy() {
 second_instance() {   # <state>
   fresh "second-$1"; printf '%s' "$hive_text" >"$home/hkcu/hkcu.reg"
   export VELMORIA_LIST_SERVER=127.0.0.1:1 VELMORIA_SITE=127.0.0.1:1
-  local ok=0 first second status
+  local ok=0 first second status tray=
+  if [ "$1" = hidden ]; then
+    # Minimised with a tray the window hides, which shows from outside.
+    trayer --edge top --align right --widthtype pixel --width 120 --heighttype pixel --height 32 >/dev/null 2>&1 &
+    tray=$!
+    poll 10 '"$tray_ready"' || { echo "  the tray did not come up" >&2; ok=1; }
+  fi
   if [ "$1" = starting ]; then
     "$player" >"$logs/out.log" 2>"$logs/err.log" & pid=$!
   else
-    start_player || { echo "  no window within 10 s" >&2; return 1; }
+    start_player || { echo "  no window within 10 s" >&2; [ -n "$tray" ] && kill "$tray"; return 1; }
     first=$(xdotool search --onlyvisible --name "$title" | head -1)
+    # The first reaches its state before the second start, or the row fails here.
     case $1 in
-      hidden) xdotool windowfocus --sync "$first" 2>/dev/null; xdotool key --window "$first" Escape; sleep 1 ;;
-      dialog) xdotool mousemove --window "$first" 390 23 click 1; sleep 0.8; xdotool key Return; sleep 1.5 ;;
+      hidden)
+        xdotool windowfocus --sync "$first" 2>/dev/null; xdotool key --window "$first" Escape
+        poll 10 '[ "$(windows)" -eq 0 ]' || { echo "  the window was not minimised" >&2; ok=1; } ;;
+      dialog)
+        # The File menu, its first item: the Open URL dialog over the window.
+        xdotool mousemove --window "$first" 390 23 click 1
+        poll 10 '[ "$(ours)" -ge 2 ]' || { echo "  the File menu did not open" >&2; ok=1; }
+        xdotool key Down Return
+        poll 10 '[ "$(xdotool search --onlyvisible --name "^Open URL$" 2>/dev/null | wc -l)" -eq 1 ]' ||
+          { echo "  the dialog did not open" >&2; ok=1; } ;;
     esac
   fi
   "$player" >"$logs/out2.log" 2>"$logs/err2.log" & second=$!
@@ -165,6 +198,7 @@ second_instance() {   # <state>
     [ "$(windows)" -eq 1 ] || { echo "  the first did not come up alone" >&2; ok=1; }
   fi
   end_player || ok=1
+  [ -n "$tray" ] && { kill "$tray" 2>/dev/null; wait "$tray" 2>/dev/null; }
   hive_kept || ok=1
   return $ok
 }

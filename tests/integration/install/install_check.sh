@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The player installed into a fresh prefix: the layout, the desktop's files valid for the
 # desktop's own validators, nothing of the build tree compiled in, and the installed
 # player started from a read-only prefix with everything it writes in the XDG folders.

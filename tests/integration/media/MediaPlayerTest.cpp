@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real mediaplayer.so, loaded as the player loads it, against the live channels of
 // the test world.
 #include "platform/linux/core/HiveRegistry.h"
 #include "platform/IMediaPlayer.h"
 #include "platform/linux/mediaplayer/MediaPlayerLoader.h"
 #include "platform/linux/x11/X11WindowCloser.h"
+#include "tests/unit/media/FakeStation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,8 +17,10 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -468,6 +472,16 @@ TEST_F(MediaPlayerTest, StreamsGoThroughTheUsersProxyWhenItIsOn)
 {
     const QString key = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings");
     auto registry = HiveRegistry::fromEnvironment();
+    // Gone again however the test ends, or every later stream would go to the dead proxy.
+    struct Forget {
+        IRegistry& r;
+        const QString& key;
+        ~Forget()
+        {
+            r.deleteValue(RegRoot::CurrentUser, key, "ProxyServer");
+            r.deleteValue(RegRoot::CurrentUser, key, "ProxyEnable");
+        }
+    } forget{*registry, key};
     // A proxy that refuses every connection: a stream can only fail through it.
     ASSERT_TRUE(registry->writeValue(RegRoot::CurrentUser, key, "ProxyServer", RegValue::sz("127.0.0.1:1")));
     ASSERT_TRUE(registry->writeValue(RegRoot::CurrentUser, key, "ProxyEnable", RegValue::dw(1)));
@@ -479,8 +493,66 @@ TEST_F(MediaPlayerTest, StreamsGoThroughTheUsersProxyWhenItIsOn)
     ASSERT_TRUE(registry->writeValue(RegRoot::CurrentUser, key, "ProxyEnable", RegValue::dw(0)));
     ASSERT_TRUE(player->setURL(radioUrl()));
     EXPECT_TRUE(waitFor([&] { return player->playState() == 3; }, 20000)) << player->status().toStdString();
-    registry->deleteValue(RegRoot::CurrentUser, key, "ProxyServer");
-    registry->deleteValue(RegRoot::CurrentUser, key, "ProxyEnable");
+}
+
+// What the component said, caught for the test.
+struct MediaMessages {
+    static inline QStringList said;
+    static void catchAll(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (qstrcmp(context.category, "velmoria.mediaplayer") == 0)
+            said << QString::number(type) + ": " + text;
+    }
+};
+
+// An https station with a certificate nobody signed, behind a playlist of a plain server:
+// the core expands the playlist, the entry comes from the component's source, and when the
+// line drops the source asks again by itself while the core plays on without an end.
+TEST_F(MediaPlayerTest, AnHttpsStationBehindAPlaylistIsBridgedWithoutTheCoreEnding)
+{
+    QTemporaryDir dir;
+    const auto tls = FakeStation::selfSigned(dir.path());
+    ASSERT_TRUE(tls);
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=40",
+                            "-c:a", "libmp3lame", "-b:a", "128k", "-f", "mp3", "-"});
+    ASSERT_TRUE(ffmpeg.waitForFinished(30000));
+    const QByteArray mp3 = ffmpeg.readAllStandardOutput();
+    ASSERT_GT(mp3.size(), 500000);
+    FakeStation station(mp3, 64000, "ICY 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n", false, &*tls);
+    station.advance(64000);
+    QTimer live;   // 128 kbit/s
+    QObject::connect(&live, &QTimer::timeout, [&] { station.advance(4000); });
+    live.start(250);
+    const QByteArray playlist = "[playlist]\nNumberOfEntries=1\nFile1=https://127.0.0.1:" +
+                                QByteArray::number(station.port()) + "/live\nTitle1=x\n";
+    FakeStation list({}, 0, "HTTP/1.1 200 OK\r\nContent-Type: audio/x-scpls\r\nContent-Length: " +
+                                QByteArray::number(playlist.size()) + "\r\n\r\n" + playlist, true);
+    MediaMessages::said.clear();
+    const QtMessageHandler before = qInstallMessageHandler(&MediaMessages::catchAll);
+    struct Restore {
+        QtMessageHandler h;
+        ~Restore() { qInstallMessageHandler(h); }
+    } restore{before};
+
+    ASSERT_TRUE(player->setURL(QStringLiteral("http://127.0.0.1:%1/station.pls").arg(list.port())));
+    ASSERT_TRUE(waitFor([&] { return player->playState() == 3; }, 20000)) << player->status().toStdString();
+    ASSERT_EQ(station.requests.size(), 1);
+    QTest::qWait(2000);
+    const qsizetype statesBefore = sink.states.size();
+    station.dropAll();
+    EXPECT_TRUE(waitFor([&] { return player->status() == "Reconnecting..."; }, 5000)) << player->status().toStdString();
+    EXPECT_TRUE(waitFor([&] { return player->status() == "Playing"; }, 8000)) << player->status().toStdString();
+    EXPECT_EQ(station.requests.size(), 2);
+    EXPECT_TRUE(station.requests.value(1).startsWith("GET /live "));
+    QTest::qWait(3000);
+    EXPECT_EQ(player->playState(), 3);
+    EXPECT_EQ(sink.states.mid(statesBefore), QList<int>{}) << "the core saw the drop";
+
+    // An address with a password that cannot be reached: nothing said, and never the password.
+    ASSERT_TRUE(player->setURL(QStringLiteral("http://listener:s3cret@127.0.0.1:1/x.mp3")));
+    EXPECT_TRUE(waitFor([&] { return player->playState() == 1; }, 15000));
+    EXPECT_EQ(MediaMessages::said, QStringList{});
 }
 
 // Switched on with an address or port that cannot be used, the proxy stops the stream
@@ -566,6 +638,32 @@ TEST(MediaPlayerLoaderTest, ReportsTheGenerationOfTheComponent)
         ASSERT_NE(player, nullptr);
         EXPECT_EQ(player->versionInfo(), loader.versionInfo());
     }
+}
+
+// The second word of the first line a tool of the same build prints for "-version".
+QString versionOfTool(const QString& tool, const QString& option)
+{
+    QProcess p;
+    p.start(tool, {option});
+    if (!p.waitForFinished(10000)) return {};
+    const QStringList words = QString::fromUtf8(p.readAllStandardOutput()).section(u'\n', 0, 0).split(u' ');
+    return words.value(0) == QLatin1String("ffmpeg") ? words.value(2) : words.value(1);
+}
+
+TEST(MediaPlayerLoaderTest, ReportsTheVersionsOfTheLibrariesThatPlay)
+{
+    MediaPlayerLoader loader(componentsFolder());
+    QWidget parent;
+    std::unique_ptr<IMediaPlayer> player(loader.create(&parent));
+    ASSERT_NE(player, nullptr);
+    // The mpv and ffmpeg programs come from the same builds as the libraries.
+    const QString mpv = versionOfTool(QStringLiteral("mpv"), QStringLiteral("--version"));
+    const QString ffmpeg = versionOfTool(QStringLiteral("ffmpeg"), QStringLiteral("-version"));
+    ASSERT_FALSE(mpv.isEmpty());
+    ASSERT_FALSE(ffmpeg.isEmpty());
+    EXPECT_EQ(player->engineVersion(QStringLiteral("libmpv")), mpv);
+    EXPECT_EQ(player->engineVersion(QStringLiteral("FFmpeg")), ffmpeg);
+    EXPECT_EQ(player->engineVersion(QStringLiteral("Windows Media")), QString());
 }
 
 TEST(MediaPlayerLoaderTest, MissingComponentGivesNoControl)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real mediaplayer.so against faults of the outside world: a live stream whose
 // server goes away and comes back, and no sound server at all.
 #include "platform/IMediaPlayer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Closing the real player while a stream plays: the stream server must have lost its
 // listener by the time the closing sequence clears the download cache, and the program
 // asks to end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Open URL dialog in the real player, opened from the main window and typed into,
 // against a list server of its own whose channel may be cut.
 #include "tests/integration/player/PlayerDriver.h"
@@ -58,14 +59,19 @@ protected:
     void typeIntoDialog(const QString& text)
     {
         bool typed = false;
-        QTimer::singleShot(500, [&] {
+        // Types as soon as the dialog is up with the focus in it, not after a guess.
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
             QWidget* dialog = QApplication::activeModalWidget();
             QWidget* focus = QApplication::focusWidget();
-            if (!dialog || !focus || !dialog->isAncestorOf(focus)) return;
+            if (typed || !dialog || !dialog->isVisible() || !focus || !dialog->isAncestorOf(focus)) return;
             typed = true;
+            poll.stop();
             QTest::keyClicks(focus, text, Qt::NoModifier, 20);
             QTest::keyClick(focus, Qt::Key_Return);
         });
+        poll.start();
         // Never hang the suite on a dialog that stayed open.
         QTimer guard;
         guard.setSingleShot(true);

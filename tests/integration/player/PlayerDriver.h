@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The player as its program starts it, in this process, driven as a person drives it:
 // used by the end-to-end tests and by the player benchmark.

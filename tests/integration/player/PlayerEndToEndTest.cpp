@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real player in this process: real browser, real media component, real files,
 // against the loopback list server. A person's mouse clicks go to the page.
 #include "tests/integration/player/PlayerDriver.h"

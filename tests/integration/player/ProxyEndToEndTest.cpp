@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The proxy set in the dialog is the proxy of the whole program: the channel list, the
 // update file and the streams go through a real HTTP proxy (tinyproxy, which logs every
 // request it forwards) while it is on, directly when it is off, and again after a new start.

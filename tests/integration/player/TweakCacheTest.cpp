@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tweak 0 against the download cache and the loopback list server: what the cache holds
 // is served without the network until the tweak removes it; the next check then asks the
 // server again, which its access log shows. The loopback server marks its answers
@@ -100,6 +101,26 @@ protected:
     }
     static constexpr const char* kCachedCopy = "cached copy";
 
+    // Returns once the server has logged every request made before it: a request past
+    // the cache that the server logs after them.
+    bool serverCaughtUp()
+    {
+        // A path of its own (the server logs no query): a "not found" that is logged.
+        const QString marker =
+            QStringLiteral("/caught-up-%1-%2.txt").arg(QCoreApplication::applicationPid()).arg(++m_markers);
+        QNetworkRequest request{QUrl("http://" + Endpoints::listServer() + marker)};
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        QNetworkReply* reply = net.get(request);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        reply->deleteLater();
+        return servedAfterWait(marker, 1) == 1;
+    }
+    int m_markers = 0;
+
     // Fetches the address the way the update check does: the cached copy when there is one.
     // Returns the body; empty when it failed.
     QByteArray fetch(const QString& url)
@@ -134,7 +155,7 @@ TEST_F(TweakCacheTest, TweakZeroSendsTheNextCheckToTheNetwork)
 
     // Cached: the server is not asked.
     for (const QString& path : cleared + QStringList{kept}) EXPECT_EQ(fetch(server + path), kCachedCopy) << path.toStdString();
-    QThread::msleep(300);
+    ASSERT_TRUE(serverCaughtUp());
     for (qsizetype i = 0; i < before.size(); ++i) EXPECT_EQ(served((cleared + QStringList{kept})[i]), before[i]);
 
     modMAIN::RunTweak(platform, &player, 0, vbFalse);
@@ -147,7 +168,7 @@ TEST_F(TweakCacheTest, TweakZeroSendsTheNextCheckToTheNetwork)
         EXPECT_EQ(servedAfterWait(cleared[i], before[i] + 1), before[i] + 1) << cleared[i].toStdString();
     }
     EXPECT_EQ(fetch(server + kept), kCachedCopy);
-    QThread::msleep(300);
+    ASSERT_TRUE(serverCaughtUp());
     EXPECT_EQ(served(kept), before.last());
 }
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installer's switches against a machine hive: as its owner the two entries go in
 # with every property and come out again, and a removal of what is not there writes
 # nothing; as a normal user both switches change nothing and print nothing.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop's media controls (MPRIS2) on a private session bus, driven with playerctl:
 # the real player, a channel clicked in its list, the stream title in the metadata, the
 # volume both ways, stop, play-pause, an address played through Open URL (reported as

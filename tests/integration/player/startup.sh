@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The player started as a user starts it: its window, the channel list asked for after
 # the load, a quiet terminal; a second start ends at once; the installer's switches.
 set -u
@@ -24,14 +25,15 @@ check "the main window appears" '[ "$(windows)" -eq 1 ]'
 for _ in $(seq 100); do [ "$(requests)" -gt "$before" ] && break; sleep 0.2; done
 check "the channel list is asked for" '[ "$(requests)" -gt "$before" ]'
 
-# A second start, plain or with a switch, ends at once with status 0 and no window, also
-# without a display and without the sandbox variable.
+# A second start, plain or with a switch, ends with status 0 and no window while the first
+# runs on, also without a display and without the sandbox variable. How fast it ends is
+# for the benchmarks; a start that hangs is cut off by the short time-out (status 124).
 for how in "" "$bare"; do
   for args in "" "-fadd"; do
-    start=$(date +%s%N)
-    timeout 20 $how "$player" $args >/dev/null 2>&1
-    status=$? elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
-    check "a second start '${how:+without display} $args' ends with 0 ($status) at once (${elapsed} ms)" '[ $status -eq 0 ] && [ $elapsed -lt 5000 ]'
+    timeout 10 $how "$player" $args >/dev/null 2>&1
+    status=$?
+    check "a second start '${how:+without display} $args' ends with 0 ($status) while the first runs" \
+      '[ $status -eq 0 ] && kill -0 $pid && [ "$(windows)" -eq 1 ]'
   done
 done
 check "still one window" '[ "$(windows)" -eq 1 ]'

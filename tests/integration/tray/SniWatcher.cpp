@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A StatusNotifierWatcher of the tests' own on the session bus, standing in for a
 // desktop's: it says a host is there, takes item registrations and writes each item's
 // service name, one a line, to the file given as its argument.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the desktop scripts: checks that print a line each, a bounded wait, and the
 # player started with its window found. Sourced; sets fail, pid and wid.
 fail=0

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The notification icon of the real player under Xvfb, with each tray Linux desktops
 # use: the XEmbed system tray (trayer) and a StatusNotifierItem watcher on a private
 # session bus; and with no tray at all.
 set -u
-player=$1 watcher=$2 home=$3
+player=$1 watcher=$2 home=$3 tray_ready=$4
 fail=0
 check() { if eval "$2"; then echo "ok   - $1"; else echo "FAIL - $1"; fail=1; fi; }
 shot() { import -window root "$home/$1.png" 2>/dev/null; }
@@ -20,7 +21,9 @@ others() { comm -23 <(xdotool search --onlyvisible --classname '^velmoria$' 2>/d
 wait_for() { for _ in $(seq 50); do eval "$1" && return 0; sleep 0.2; done; return 1; }
 escape() {
   local wid; wid=$(xdotool search --onlyvisible --name "$title" | head -1)
-  xdotool windowfocus "$wid" 2>/dev/null; sleep 0.2; xdotool key Escape
+  xdotool windowfocus "$wid" 2>/dev/null
+  wait_for "[ \"\$(xdotool getwindowfocus 2>/dev/null)\" = $wid ]"
+  xdotool key Escape
 }
 
 start_player() {
@@ -37,7 +40,7 @@ stop_player() {
 unset DBUS_SESSION_BUS_ADDRESS
 trayer --edge top --align right --widthtype pixel --width 120 --heighttype pixel --height 32 >/dev/null 2>&1 &
 tray=$!
-sleep 1
+check "xembed: the tray is up" 'wait_for "$tray_ready"'
 start_player xembed
 check "xembed: the window appears" '[ "$(main_shown)" -eq 1 ]'
 escape
@@ -54,8 +57,8 @@ check "xembed: and removes the icon" 'wait_for "[ \$(others | wc -l) -eq 0 ]"'
 escape
 wait_for '[ "$(others | wc -l)" -eq 1 ]'
 icon=$(others | head -1)
-# Shown is not yet embedded: give the tray the moment the first round's screenshot gives it.
-sleep 0.5
+# Shown is not yet embedded: wait until the tray has taken the icon in.
+wait_for '! xwininfo -id "$icon" -children 2>/dev/null | grep -q "Parent window id: .*(the root window)"'
 xdotool mousemove --window "$icon" 6 6 click 3
 check "xembed: a right click opens the icon menu" 'wait_for "[ \$(others | wc -l) -eq 2 ]"'
 shot xembed-menu

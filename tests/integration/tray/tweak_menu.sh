@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # "Tweak It All" clicked in the real window's Tools menu, as a person would, on a prepared
 # home: what each tweak names is gone or written, everything beside it stays, nothing
 # outside its folder is touched, and the window still answers afterwards.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real player's window as a person uses it under Xvfb: real clicks on the label
 # menus' hot zones with the captions' colours read from the screen, the help links
 # handed to an opener stand-in on PATH, the keys, and a stop request.
 set -u
-player=$1 home=$2 sponsor_site=$3
+player=$1 home=$2 sponsor_site=$3 tray_ready=$4
 . "$(dirname "$0")/session.sh"
 
 rm -rf "$home"; mkdir -p "$home/runtime" "$home/bin"; chmod 700 "$home/runtime"
@@ -40,21 +41,24 @@ caption() { pixels "$1" 60 15 "${caption_left[$2]}" 15; }
 
 trayer --edge top --align right --widthtype pixel --width 120 --heighttype pixel --height 32 >/dev/null 2>&1 &
 tray=$!
-sleep 1
+check "the tray is up" 'wait_for "$tray_ready"'
 start_player_window
 
+wait_for '[ "$(caption grey 1)" -gt 5 ]'
 grey_before=$(caption grey 1)
 black_before=$(caption black 1)
 check "captions are grey at first ($grey_before grey pixels)" '[ "$grey_before" -gt 5 ] && [ "$(caption white 0)" -eq 0 ]'
-xdotool mousemove --window "$wid" $((zone_left[0] + 6)) 23; sleep 0.6
-check "the caption of a hovered hot zone turns white" '[ "$(caption white 0)" -gt 5 ]'
+xdotool mousemove --window "$wid" $((zone_left[0] + 6)) 23
+check "the caption of a hovered hot zone turns white" 'wait_for "[ \$(caption white 0) -gt 5 ]"'
 import -window root "$home/hover.png" 2>/dev/null
-xdotool mousemove --window "$wid" $((zone_left[1] + 6)) 23; sleep 0.4
-xdotool mousedown 3; sleep 0.2; xdotool mouseup 3; sleep 0.6
-check "a right press turns the caption black" '[ "$(caption black 1)" -gt $((black_before + 5)) ] && [ "$(caption white 0)" -eq 0 ]'
+xdotool mousemove --window "$wid" $((zone_left[1] + 6)) 23
+wait_for '[ "$(caption white 1)" -gt 5 ] && [ "$(caption white 0)" -eq 0 ]'
+xdotool mousedown 3; sleep 0.2; xdotool mouseup 3
+check "a right press turns the caption black" \
+  'wait_for "[ \$(caption black 1) -gt $((black_before + 5)) ] && [ \$(caption white 0) -eq 0 ]"'
 check "and opens no menu" '[ "$(others | wc -l)" -eq 0 ]'
-xdotool mousemove --window "$wid" 200 300; sleep 0.6
-check "the next move over the window makes it grey again" '[ "$(caption grey 1)" -ge $((grey_before - 2)) ]'
+xdotool mousemove --window "$wid" 200 300
+check "the next move over the window makes it grey again" 'wait_for "[ \$(caption grey 1) -ge $((grey_before - 2)) ]"'
 
 xdotool mousemove --window "$wid" $((caption_left[0] + 8)) 22 click 1; sleep 0.8
 check "a click on a caption's text opens nothing" '[ "$(others | wc -l)" -eq 0 ]'
@@ -82,10 +86,10 @@ check "the sponsor page's window goes to the opener" \
   'wait_for "grep -qx \"1|http://$sponsor_site/\" \"$OPENER_LOG\""'
 check "and no embedded window opens" '[ "$(others | wc -l)" -eq 0 ] && [ "$(main_shown)" -eq 1 ]'
 
-# Alt+F4 reaching the window is discarded; F1 opens the help page and minimises.
-xdotool windowfocus "$wid" 2>/dev/null; sleep 0.3
-xdotool key alt+F4; sleep 0.8
-check "Alt+F4 leaves the window open" '[ "$(main_shown)" -eq 1 ] && kill -0 $pid'
+# F1 opens the help page and minimises. (Alt+F4 is not tried here: with no window
+# manager nothing would close the window on it anyway; the unit tests see it swallowed.)
+xdotool windowfocus "$wid" 2>/dev/null
+wait_for '[ "$(xdotool getwindowfocus 2>/dev/null)" = "$wid" ]'
 xdotool key F1
 check "F1 opens the help page once" 'wait_for "[ \$(grep -cx \"1|http://127.0.0.1:1/faq.htm\" \"$OPENER_LOG\") -eq 1 ]"'
 check "and hides the window into the tray" 'wait_for "[ \$(main_shown) -eq 0 ]"'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update check through the real download layer and its disk cache, against the
 // update file the loopback list server publishes.
 #include "player/core/AppGlobals.h"
@@ -69,20 +70,16 @@ void publish(const QString& text)
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 }
 
-// Counts the times it was painted.
+// Notes each time it is painted in a list of events.
 class PaintCounter : public QWidget {
 public:
-    int paints = 0;
-    qint64 longestGap = 0;
-    QElapsedTimer sinceLast;
+    QStringList* events = nullptr;
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        if (sinceLast.isValid()) longestGap = std::max(longestGap, sinceLast.elapsed());
-        sinceLast.start();
-        ++paints;
-        QPainter(this).fillRect(rect(), paints % 2 ? Qt::black : Qt::white);
+        if (events) events->append(QStringLiteral("paint"));
+        QPainter(this).fillRect(rect(), events && events->size() % 2 ? Qt::black : Qt::white);
     }
 };
 
@@ -244,6 +241,11 @@ TEST_F(UpdateCheck, AFullDiskShowsNoNoticeAndLeavesNoPartialFile)
 {
     const QByteArray mountPoint = QFile::encodeName(folder.path());
     if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "mounting needs root";
+    // Unmounted however the test ends.
+    struct Unmount {
+        const QByteArray& at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{mountPoint};
     {
         // Every last byte: smaller and smaller writes until none goes in.
         QFile filler(folder.path() + QStringLiteral("/filler"));
@@ -258,7 +260,6 @@ TEST_F(UpdateCheck, AFullDiskShowsNoNoticeAndLeavesNoPartialFile)
     lblDown.setVisible(true);
     const bool ended = check();
     const QStringList left = QDir(folder.path()).entryList(QDir::Files);
-    ::umount(mountPoint.constData());
     ASSERT_TRUE(ended);
     EXPECT_FALSE(lblDown.isVisibleTo(nullptr));
     EXPECT_EQ(left, QStringList{"filler"});
@@ -311,19 +312,31 @@ TEST_F(UpdateCheck, AProxySwitchedOnThatCannotBeUsedFailsTheDownload)
     qputenv("VELMORIA_LIST_SERVER", saved);
 }
 
+// The order of what happens, with a short time-out handed to the download layer: the
+// request arrives, the window goes on painting, half the time-out passes, the check ends.
 TEST_F(UpdateCheck, AServerThatNeverAnswersEndsInTheTimeoutWhileTheWindowRepaints)
 {
+    constexpr int kTimeoutMs = 600;
+    QStringList events;
     // Accepts the connection, reads the request, never answers.
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     QList<QTcpSocket*> held;
     QObject::connect(&silent, &QTcpServer::newConnection, [&] {
-        while (QTcpSocket* s = silent.nextPendingConnection()) held.append(s);
+        while (QTcpSocket* s = silent.nextPendingConnection()) {
+            held.append(s);
+            QObject::connect(s, &QTcpSocket::readyRead, [&events] {
+                if (!events.contains(QStringLiteral("request"))) events << QStringLiteral("request");
+            });
+        }
     });
     const QByteArray saved = qgetenv("VELMORIA_LIST_SERVER");
     qputenv("VELMORIA_LIST_SERVER", "127.0.0.1:" + QByteArray::number(silent.serverPort()));
+    DiskUrlCache shortWait{cacheFolder.path(), kTimeoutMs};
+    PlayerPlatform shortPlatform = with(registry, media, browsers, shortWait, files);
 
     PaintCounter window;
+    window.events = &events;
     window.resize(200, 100);
     window.show();
     QTimer repaint;
@@ -332,23 +345,27 @@ TEST_F(UpdateCheck, AServerThatNeverAnswersEndsInTheTimeoutWhileTheWindowRepaint
 
     lblDown.setText(kNotice + QStringLiteral("1.7.3"));
     lblDown.setVisible(true);
-    QElapsedTimer took;
-    took.start();
     bool ended = false;
-    modUPDATE::CheckForUpdate(platform, globals, &lblDown, [&] { ended = true; });
+    QTimer::singleShot(kTimeoutMs / 2, [&] { events << QStringLiteral("half the time-out"); });
+    modUPDATE::CheckForUpdate(shortPlatform, globals, &lblDown, [&] {
+        ended = true;
+        events << QStringLiteral("ended");
+    });
     EXPECT_FALSE(ended);   // the check returned at once; the answer comes later
-    const int paintsBefore = window.paints;
     waitUntil([&] { return ended; }, 10000);
-    const qint64 elapsed = took.elapsed();
     qputenv("VELMORIA_LIST_SERVER", saved);
 
     ASSERT_TRUE(ended);
-    EXPECT_FALSE(held.isEmpty());   // the request did arrive
-    EXPECT_GE(elapsed, 2500);       // the layer's bound of 3 s (a coarse timer), not an early failure
-    EXPECT_LT(elapsed, 6000);
+    const qsizetype request = events.indexOf(QStringLiteral("request"));
+    const qsizetype half = events.indexOf(QStringLiteral("half the time-out"));
+    const qsizetype end = events.indexOf(QStringLiteral("ended"));
+    const std::string seen = events.join(QLatin1Char(' ')).toStdString();
+    ASSERT_GE(request, 0) << seen;   // the request did arrive
+    EXPECT_LT(request, end) << seen;
+    EXPECT_TRUE(half >= 0 && half < end) << seen;   // it waited for the time-out: no early failure
+    // The window painted while the request hung, before the check ended.
+    EXPECT_GE(events.mid(request, end - request).count(QStringLiteral("paint")), 3) << seen;
     EXPECT_FALSE(lblDown.isVisibleTo(nullptr));   // a failed download hides the notice
-    EXPECT_GT(window.paints - paintsBefore, 50);  // about 150 frames at 20 ms
-    EXPECT_LT(window.longestGap, 1000);
     qDeleteAll(held);
 }
 

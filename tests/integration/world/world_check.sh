@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Proves the test world works as the integration tests expect it to:
 #   world_check.sh <listserver.sh> <fixture state dir> <fixture port> <spare state dir> <spare port>
 # The shared world is only read; everything that changes a world (titles, the update
@@ -85,7 +86,8 @@ count() { grep -F '"GET /streams/streamlist11.htm HTTP/1.1" 200 ' "$log" 2>/dev/
 check "access log has no request of ours yet" test "$(count)" -eq 0
 curl -s --max-time 5 -A "$agent" -o /dev/null "$base/streams/streamlist11.htm"
 curl -s --max-time 5 -A "$agent" -o /dev/null "$base/streams/streamlist11.htm"
-sleep 0.3
+# The server writes a line once it has closed the connection: wait for both, not a guess.
+for _ in $(seq 50); do [ "$(count)" -ge 2 ] && break; sleep 0.1; done
 check "access log counts page requests" test "$(count)" -eq 2
 
 # --- secrets ------------------------------------------------------------------------

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/unit/closer/FakeFileTypeAssociation.h"
 #include "platform/doubles/FakeRegistry.h"
 #include "platform/doubles/FakeSingleInstance.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stored proxy as every connection of the program reads it: the switch, and what
 // comes out of the stored text (a plain host and port, direct, or a proxy that cannot be
 // used and so lets nothing connect).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole-file writer: what stands at the path beforehand, and what is there after.
 #include "common/WholeFile.h"
 

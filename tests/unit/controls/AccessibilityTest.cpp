@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What assistive tools see of the drawn controls and what they can do with them, and
 // the keyboard's way to the buttons.
 #include <QAccessible>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Built with -fno-rtti (see CMakeLists.txt).
 #include "tests/unit/controls/ForeignWidget.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The saved forms of the main window's two drawn controls, as its layout restores them:
 // shared by the controls' tests and benchmark.

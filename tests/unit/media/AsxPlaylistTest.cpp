@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The control's own reading of ASX 3.0 playlists.
 #include "platform/linux/mediaplayer/AsxPlaylist.h"
 

@@ -1,22 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QFile>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <functional>
+#include <memory>
+#include <optional>
 
 // A live station on loopback: to each request its head, a burst of the last `burst` bytes
 // of audio, then more whenever it goes on. The head may be sent in pieces.
 class FakeStation : public QObject {
 public:
-    FakeStation(const QByteArray& stream, qsizetype burst, QByteArray head, bool closes = false)
+    // tls: answer https with that certificate (see selfSigned) instead of plain http.
+    FakeStation(const QByteArray& stream, qsizetype burst, QByteArray head, bool closes = false,
+                const QSslConfiguration* tls = nullptr)
         : m_stream(stream), m_burst(burst), m_head(std::move(head)), m_closes(closes)
     {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+        if (tls) {
+            auto* server = new QSslServer(this);
+            server->setSslConfiguration(*tls);
+            m_server.reset(server);
+        } else {
+            m_server = std::make_unique<QTcpServer>();
+        }
+        m_server->listen(QHostAddress::LocalHost, 0);
+        const auto accept = [this] {
+            while (QTcpSocket* s = m_server->nextPendingConnection()) {
                 connect(s, &QTcpSocket::readyRead, s, [this, s] {
                     QByteArray& asked = m_asking[s];
                     asked += s->readAll();
@@ -34,10 +51,33 @@ public:
                     if (m_closes)
                         s->disconnectFromHost();
                 });
+                if (s->bytesAvailable() > 0)
+                    QMetaObject::invokeMethod(s, [s] { emit s->readyRead(); }, Qt::QueuedConnection);
             }
-        });
+        };
+        connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, accept);
     }
-    quint16 port() const { return m_server.serverPort(); }
+    ~FakeStation() override { m_server.release()->deleteLater(); }
+    quint16 port() const { return m_server->serverPort(); }
+
+    // A certificate nobody signed, as many small stations have: made with openssl in dir.
+    static std::optional<QSslConfiguration> selfSigned(const QString& dir)
+    {
+        const QString key = dir + "/key.pem", cert = dir + "/cert.pem";
+        QProcess openssl;
+        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                                  "/CN=localhost", "-keyout", key, "-out", cert});
+        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+            return std::nullopt;
+        QFile k(key), c(cert);
+        if (!k.open(QIODevice::ReadOnly) || !c.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setPrivateKey(QSslKey(k.readAll(), QSsl::Rsa));
+        config.setLocalCertificate(QSslCertificate(c.readAll()));
+        config.setPeerVerifyMode(QSslSocket::VerifyNone);
+        return config;
+    }
     // The station goes on: every listener gets the next bytes.
     void advance(qsizetype bytes)
     {
@@ -59,7 +99,7 @@ public:
             if (s) s->abort();
         m_listeners.clear();
     }
-    void stopListening() { m_server.close(); }
+    void stopListening() { m_server->close(); }
 
     QList<QByteArray> requests;
     qsizetype m_live = 0;
@@ -68,7 +108,7 @@ public:
     std::function<QByteArray(const QByteArray& request, const QByteArray& burst)> answer;
 
 private:
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
     QByteArray m_stream;
     qsizetype m_burst;
     QByteArray m_head;

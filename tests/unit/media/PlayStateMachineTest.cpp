@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Play states and status sentences of the control for the courses a stream can take.
 #include "platform/linux/mediaplayer/PlayStateMachine.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When a dropped live stream is tried again.
 #include "platform/linux/mediaplayer/ReconnectSchedule.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/mediaplayer/BurstTrim.h"
 #include "platform/linux/mediaplayer/StreamSource.h"
 #include "platform/linux/mediaplayer/StreamSources.h"
@@ -5,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -243,6 +245,28 @@ INSTANTIATE_TEST_SUITE_P(Shapes, LenientAnswers, ::testing::Values(
     Answer{"upper-case host name", "ICY 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n", "http://LOCALHOST:%1/live"},
     Answer{"head split across reads", "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n",
            "http://127.0.0.1:%1/live"}));
+
+// An https station with a certificate nobody signed: the core plays it (it does not verify
+// by default), so the source does too.
+TEST_F(StreamSourceTest, PlaysHttpsWithASelfSignedCertificateAsTheCoreDoes)
+{
+    QTemporaryDir dir;
+    const auto tls = FakeStation::selfSigned(dir.path());
+    ASSERT_TRUE(tls) << "openssl could not make a certificate";
+    const QByteArray stream = noise(60000, 23);
+    FakeStation station(stream, 40000, kIcyHead, false, &*tls);
+    station.m_live = 40000;
+    auto source = open(QStringLiteral("https://127.0.0.1:%1/live").arg(station.port()));
+    ASSERT_EQ(source->state(), StreamSource::State::Live);
+    CoreReader core(source);
+    ASSERT_TRUE(waitFor([&] { return core.got().size() >= 40000; }));
+    EXPECT_EQ(core.got(), stream.left(40000));
+    // A drop is bridged on https as well.
+    station.dropAll();
+    station.advance(3000);
+    ASSERT_TRUE(waitFor([&] { return core.got().size() >= 43000; })) << core.got().size();
+    EXPECT_EQ(core.got(), stream.left(43000));
+}
 
 TEST_F(StreamSourceTest, LeavesFilesRefusalsAndOtherTypesToTheCore)
 {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The proxy the media component and the program's own connections take from the user's
 // internet settings, by one reading (its cases: tests/unit/common/ProxySettingTest.cpp).
 #include "platform/linux/mediaplayer/SystemProxy.h"

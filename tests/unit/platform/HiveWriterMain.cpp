@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes many values into a hive, for the test of writers in two processes.
 // Usage: hive_writer <hive file> <value prefix> <count>
 #include "platform/linux/core/HiveRegistry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/doubles/FakeSystemPaths.h"
 #include "player/helpers/modPATH.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/doubles/FakeFileVersionReader.h"
 #include "platform/doubles/FakeResources.h"
 #include "platform/doubles/FakeShell.h"

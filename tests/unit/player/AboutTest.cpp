@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/core/LinuxShell.h"
 #include "tests/unit/player/PlayerFixture.h"
+#include "tests/unit/player/KeyProbe.h"
 #include "player/dialogs/ShowAbout.h"
-#include "controls/Twips.h"
 #include "player/dialogs/frmABOUT.h"
 #include "common/Endpoints.h"
 #include "player/shell/modMAIN.h"
@@ -58,66 +59,74 @@ protected:
     }
 };
 
+// The lines say what plays the media, with the versions its libraries report, and name
+// no one else's player or trade mark; the logo follows the control's generation.
 TEST_F(AboutTest, LoadShowsTheVersionsAndTheLogoOfTheRunningGeneration)
 {
-    struct Case { const char* info; const char* poweredBy; const char* core; int logo; };
+    struct Case { const char* info; const char* mpv; const char* ffmpeg; const char* poweredBy; const char* decoder; int logo; };
     const Case cases[] = {
-        {"12.0.2.0", "Powered by Windows Media\u2122 Player 12 Series", "Windows Media\u2122 Core version: 12.0.2.0", 12},
-        {"11.0.5721.5145", "Powered by Windows Media\u2122 Player 11 Series",
-         "Windows Media\u2122 Core version: 11.0.5721.5145", 11},
-        {"9.00.00.3250", "Powered by Windows Media\u2122 Player 9 Series", "Windows Media\u2122 Core version: 9.00.00.3250",
-         9},
-        {"8.0", "Powered by Windows Media\u2122 Player 8 Series", "Windows Media\u2122 Core version: 8.0", 0},
-        // A player that cannot report its version: design texts and picture, an empty number.
-        {"", "Powered by Windows Media\u2122 Player  Series", "Windows Media\u2122 Core version:", 0},
+        {"12.0.2.1", "0.35.1", "5.1.4-0+deb12u1", "Powered by libmpv 0.35.1", "FFmpeg version: 5.1.4-0+deb12u1", 12},
+        {"11.0.5721.5145", "0.36.0", "6.1", "Powered by libmpv 0.36.0", "FFmpeg version: 6.1", 11},
+        {"9.00.00.3250", "0.34.1", "4.4.2", "Powered by libmpv 0.34.1", "FFmpeg version: 4.4.2", 9},
+        {"8.0", "0.35.1", "5.1.4", "Powered by libmpv 0.35.1", "FFmpeg version: 5.1.4", 0},
+        // Libraries that cannot tell their versions: the design texts, without a number.
+        {"12.0.2.1", "", "", "Powered by libmpv", "FFmpeg version:", 12},
+        {"", "", "", "Powered by libmpv", "FFmpeg version:", 0},
     };
     for (const Case& c : cases) {
         wmp->version = QString::fromUtf8(c.info);
+        wmp->engineVersions.clear();
+        if (*c.mpv) wmp->engineVersions.insert(QStringLiteral("libmpv"), QString::fromUtf8(c.mpv));
+        if (*c.ffmpeg) wmp->engineVersions.insert(QStringLiteral("FFmpeg"), QString::fromUtf8(c.ffmpeg));
         auto d = CreateAbout(window);
         EXPECT_EQ(d->windowTitle(), QStringLiteral("About..."));
         EXPECT_EQ(d->lblVersion->text(), QStringLiteral("Version 1.7.2 BETA"));
         EXPECT_EQ(d->lblVersion->text(), "Version " + modMAIN::GetAppVersion() + " BETA");
         EXPECT_EQ(d->lblPoweredBy->text(), QString::fromUtf8(c.poweredBy)) << c.info;
-        EXPECT_EQ(d->lblWmpVersion->text(), QString::fromUtf8(c.core)) << c.info;
+        EXPECT_EQ(d->lblWmpVersion->text(), QString::fromUtf8(c.decoder)) << c.info;
+        EXPECT_EQ(d->lblTradeMark->text(), QString()) << c.info;
+        for (const QLabel* label : d->findChildren<QLabel*>()) {
+            for (const char* claim : {"Windows", "Microsoft", "trademark", "\u2122"})
+                EXPECT_FALSE(label->text().contains(QString::fromUtf8(claim), Qt::CaseInsensitive))
+                    << c.info << ": " << label->text().toStdString();
+        }
         const QColor shown = colourOf(d->imgWmpLogo->pixmap());
         for (int g = 9; g <= 12; ++g) EXPECT_EQ(shown == logoColour(g), g == c.logo) << c.info << " logo " << g;
     }
 }
 
-TEST_F(AboutTest, TextsAndLayoutFollowTheScreensUnits)
+// The layout table in whole pixels at 96 dpi (15 units a pixel; 245 / 15 = 16.3 is 16).
+TEST_F(AboutTest, TextsAndLayoutInPixelsAt96Dpi)
 {
     auto d = CreateAbout(window);
-    const double upp = Twips::perPixelX(d.get());
-    const auto px = [upp](int twips) { return Twips::toWholePixels(twips, upp); };
-    EXPECT_EQ(d->size(), QSize(px(5265), px(2250)));
+    ASSERT_EQ(d->logicalDpiX(), 96) << "the table below is for 96 dpi";
+    EXPECT_EQ(d->size(), QSize(351, 150));
     struct Place { QWidget* w; int left, top; const char* text; };
     const Place places[] = {
-        {d->lblCaption, 1080, 245, "Velmoria - Rare KLX Player"},
-        {d->lblVersion, 1080, 465, nullptr},
-        {d->lblCopyright, 1080, 720, nullptr},
-        {d->lblWeb, 1080, 1035, "Website:"},
-        {d->lblUrl, 1755, 1035, nullptr},
-        {d->lblMail, 1080, 1260, "E-mail:"},
-        {d->lblEmail, 1755, 1260, nullptr},
-        {d->lblInfo, 900, 1440, ""},
-        {d->lblTradeMark, 135, 1620, "Windows Media\u2122 is a trademark of Microsoft Corp."},
-        {d->lblPoweredBy, 135, 1800, nullptr},
-        {d->lblWmpVersion, 135, 1980, nullptr},
-        {d->imgWmpLogo, 3870, 1665, nullptr},
+        {d->lblCaption, 72, 16, "Velmoria - Rare KLX Player"},
+        {d->lblVersion, 72, 31, nullptr},
+        {d->lblCopyright, 72, 48, nullptr},
+        {d->lblWeb, 72, 69, "Website:"},
+        {d->lblUrl, 117, 69, nullptr},
+        {d->lblMail, 72, 84, "E-mail:"},
+        {d->lblEmail, 117, 84, nullptr},
+        {d->lblInfo, 60, 96, ""},
+        {d->lblTradeMark, 9, 108, ""},
+        {d->lblPoweredBy, 9, 120, nullptr},
+        {d->lblWmpVersion, 9, 132, nullptr},
+        {d->imgWmpLogo, 258, 111, nullptr},
     };
     for (const Place& p : places) {
-        EXPECT_EQ(p.w->pos(), QPoint(px(p.left), px(p.top))) << p.w->metaObject()->className() << p.left << "," << p.top;
+        EXPECT_EQ(p.w->pos(), QPoint(p.left, p.top))
+            << p.w->objectName().toStdString() << " at " << p.w->x() << ", " << p.w->y();
         if (p.text) {
             EXPECT_EQ(static_cast<QLabel*>(p.w)->text(), QString::fromUtf8(p.text));
         }
     }
-    EXPECT_EQ(d->imgWmpLogo->size(), QSize(px(1320), px(465)));
+    EXPECT_EQ(d->imgWmpLogo->size(), QSize(88, 31));
     EXPECT_TRUE(d->lblCaption->font().bold());
     EXPECT_TRUE(d->lblUrl->text().startsWith(QLatin1String("http://")));
     EXPECT_TRUE(d->lblEmail->text().contains(u'@'));
-    if (d->logicalDpiX() == 96) {
-        EXPECT_EQ(d->lblUrl->pos(), QPoint(117, 69));
-    }
 }
 
 TEST_F(AboutTest, LinkColoursFollowTheMouseAsReadFromThePixels)
@@ -205,7 +214,8 @@ TEST_F(AboutTest, EscClosesAndAltF4IsDiscarded)
     auto d = CreateAbout(window);
     d->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
-    QTest::keyClick(d.get(), Qt::Key_F4, Qt::AltModifier);
+    EXPECT_TRUE(keyTakenBy(d.get(), Qt::AltModifier | Qt::Key_F4));
+    EXPECT_FALSE(keyTakenBy(d.get(), QKeyCombination(Qt::Key_F4)));   // what it does not take comes back
     EXPECT_TRUE(d->isVisible());
     QTest::keyClick(d.get(), Qt::Key_Escape);
     EXPECT_FALSE(d->isVisible());

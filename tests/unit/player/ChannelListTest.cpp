@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/unit/player/PlayerFixture.h"
 #include "player/shell/frmMAIN.h"
 #include "player/browser/modIE.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -234,7 +236,9 @@ TEST_F(ChannelListTest, NoContextMenuOverThePage)
 
 namespace {
 
-TEST_F(ChannelListTest, RestartCommandClosesAndStartsTheRestartScript)
+// The closing sequence runs once the browser's navigation callback has returned, one turn
+// of the event loop later, not inside it.
+TEST_F(ChannelListTest, RestartCommandClosesAndStartsTheRestartScriptAfterTheCallback)
 {
     QTemporaryDir dir;
     paths.exePath = dir.filePath(QStringLiteral("velmoria"));
@@ -246,8 +250,15 @@ TEST_F(ChannelListTest, RestartCommandClosesAndStartsTheRestartScript)
     old.close();
     window.show();
     wmp->calls.clear();
+    urlCache.deletions.clear();
 
     EXPECT_TRUE(navigate(QStringLiteral("command:restartapp")));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(wmp->calls, QStringList{QStringLiteral("stop")});   // the command link's own stop only
+    EXPECT_TRUE(urlCache.deletions.isEmpty());
+    EXPECT_TRUE(shell.scripts.isEmpty());
+
+    QCoreApplication::processEvents();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(globals.blRestartApp, vbFalse);   // cleared once acted on
     EXPECT_EQ(wmp->calls.mid(0, 3), (QStringList{QStringLiteral("stop"), QStringLiteral("stop"), QStringLiteral("close")}));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playback controller and the channel list over bare controls and a host double:
 // no main window is built or laid out.
 #include "platform/doubles/FakeSystemPaths.h"

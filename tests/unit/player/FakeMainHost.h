@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window as its modules see it, without a window: bare controls that nobody
 // lays out, and a host that notes what it is asked.

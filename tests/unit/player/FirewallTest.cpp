@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The firewall entries through the machine hive in a temporary place.
 #include "platform/linux/firewall/HiveFirewallPolicy.h"
 #include "platform/linux/core/HiveRegistry.h"

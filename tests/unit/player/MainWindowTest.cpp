@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's life over the platform doubles: label menus and their colours, the
 // hidden menus, the help links, the notification icon, keys, the closing sequence, the
 // view menu.
@@ -5,6 +6,7 @@
 #include "player/browser/modIE.h"
 #include "player/shell/HelpMenu.h"
 #include "player/shell/frmMAIN.h"
+#include "tests/unit/player/KeyProbe.h"
 #include "tests/unit/player/PlayerFixture.h"
 
 #include <QAction>
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -218,9 +221,15 @@ TEST_F(MainWindowTest, ATrayThatGoesAwayGivesTheWindowBack)
     EXPECT_TRUE(QTest::qWaitFor([this] { return window.isVisible(); }, 5000));
 }
 
-TEST_F(MainWindowTest, AltF4IsDiscarded)
+TEST_F(MainWindowTest, AltF4IsSwallowedBeforeAnyWidgetOfTheWindowSeesIt)
 {
-    QTest::keyClick(&window, Qt::Key_F4, Qt::AltModifier);
+    for (QWidget* target : {static_cast<QWidget*>(&window), static_cast<QWidget*>(window.lblStatus)}) {
+        KeyProbe probe(target);
+        QTest::keyClick(target, Qt::Key_F4, Qt::AltModifier);
+        EXPECT_FALSE(probe.saw(Qt::AltModifier | Qt::Key_F4)) << target->objectName().toStdString();
+        QTest::keyClick(target, Qt::Key_F4);   // F4 alone passes: the probe does see keys
+        EXPECT_TRUE(probe.saw(QKeyCombination(Qt::Key_F4))) << target->objectName().toStdString();
+    }
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(wmp->calls.filter(QStringLiteral("close")).isEmpty());
 }
@@ -233,10 +242,18 @@ TEST_F(MainWindowTest, ClosingRemovesTheIconFirstAndClosesThePlayerBeforeTheCach
     QTest::keyClick(&window, Qt::Key_Escape);
     tray.calls.clear();
     wmp->calls.clear();
+    wmp->log = &log;
+    log.clear();
     window.mnuPopUp[4]->trigger();   // "Exit" of the icon menu
     EXPECT_EQ(tray.calls.value(0), QStringLiteral("remove"));
     EXPECT_EQ(wmp->calls.mid(0, 2), (QStringList{QStringLiteral("stop"), QStringLiteral("close")}));
     EXPECT_FALSE(urlCache.deletions.isEmpty());
+    // One log of the player's calls and the cache clean-up: the player is closed first.
+    const qsizetype closed = log.indexOf(QStringLiteral("player close"));
+    const qsizetype firstCleanUp = log.indexOf(QRegularExpression(QStringLiteral("cache .*")));   // an exact match
+    ASSERT_GE(closed, 0) << log.join(QLatin1Char('|')).toStdString();
+    ASSERT_GE(firstCleanUp, 0) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_LT(closed, firstCleanUp) << log.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(globals.blInTray, vbFalse);
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's media controls over the real main window and its modules, with the
 // platform's doubles: what they read, what they may do, and each change told once.
 #include "player/mpris/MainWindowMprisHost.h"

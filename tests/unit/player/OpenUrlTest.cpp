@@ -1,4 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/unit/player/PlayerFixture.h"
+#include "tests/unit/player/KeyProbe.h"
 #include "tests/unit/support/SmallDisk.h"
 #include "player/dialogs/RemoveDuplicates.h"
 #include "player/dialogs/UrlHistory.h"
@@ -226,7 +228,10 @@ TEST_F(OpenUrlTest, ClosingWaysSaveTheHistory)
         QFile::remove(history());
         auto d = open();
         d->cboUrl->addItem(QStringLiteral("mms://kept/1"));
+        KeyProbe probe(d->cboUrl->lineEdit(), d.get());
         QTest::keyClick(d->cboUrl->lineEdit(), Qt::Key_F4, Qt::AltModifier);
+        EXPECT_FALSE(probe.saw(Qt::AltModifier | Qt::Key_F4));
+        EXPECT_TRUE(keyTakenBy(d.get(), Qt::AltModifier | Qt::Key_F4));
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(readAll(history()), QByteArray("<none>"));
         way(*d);
@@ -351,7 +356,33 @@ TEST_F(CustomPlaylistTest, AnOldFileIsReplacedAndTheNewOneGoneAfterwards)
                         QStringLiteral("mms://h/live"));
     EXPECT_EQ(log, (QStringList{"wmp_Stop", "setURL"}));
     ASSERT_TRUE(player.playlist.has_value());
-    EXPECT_EQ(QString::fromUtf8(*player.playlist), CustomPlaylistText(QStringLiteral("mms://h/live")));
+    // The file as written, line for line as the format table gives it.
+    const QString home = modIE::ListServerAddress() + QStringLiteral("/");
+    const QString expected = QStringLiteral(
+        "<asx version = \"3.0\">\r\n"
+        "\r\n"
+        "<title>Welcome to Quorvane Inc. (Velmoria) Stream Redirector Server</title>\r\n"
+        "\r\n"
+        "<entry clientskip=\"no\" skipifref=\"no\">\r\n"
+        " <title>Visit %1 for more informations...</title>\r\n"
+        " <ref href=\"%1streams/connect.gif\"/>\r\n"
+        " <duration value=\"00:00:03.00\"/>\r\n"
+        " <param name=\"ShowWhileBuffering\" value=\"true\"/>\r\n"
+        "</entry>\r\n"
+        "\r\n"
+        "<entry clientskip=\"no\" skipifref=\"no\">\r\n"
+        " <ref href=\"mms://h/live\"/>\r\n"
+        "</entry>\r\n"
+        "\r\n"
+        "<entry clientskip=\"no\" skipifref=\"no\">\r\n"
+        " <title>The stream has stopped or its not available at the moment</title>\r\n"
+        " <ref href=\"%1streams/test.jpg\"/>\r\n"
+        " <duration value=\"10:00:03.00\"/>\r\n"
+        " <param name=\"ShowWhileBuffering\" value=\"true\"/>\r\n"
+        "</entry>\r\n"
+        "\r\n"
+        "</asx>").arg(home);
+    EXPECT_EQ(QString::fromUtf8(*player.playlist).toStdString(), expected.toStdString());
     EXPECT_EQ(player.url, playlistPath());
     EXPECT_TRUE(timInfo.isActive());
     EXPECT_FALSE(QFile::exists(playlistPath()));

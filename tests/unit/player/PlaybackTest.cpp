@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/unit/player/PlayerFixture.h"
 #include "controls/WrapLabel.h"
 #include "controls/QxProgress.h"
@@ -7,6 +8,7 @@
 #include "player/browser/modIE.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 
 namespace {
 
@@ -19,6 +21,12 @@ protected:
 TEST_F(PlaybackTest, LoadSetsThePlayerUpAndStartsTheListTimer)
 {
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Velmoria - Rare KLX Player"));
+    // The six settings, each said out loud and in this order, whatever the player held.
+    const QStringList settings{"setEnabled true", "setEnableContextMenu false", "setEnableErrorDialogs false",
+                               "setAutoStart true", "setFullScreen false", "setStretchToFit false"};
+    const QStringList said = wmp->calls.filter(QRegularExpression(QStringLiteral(
+        "^set(Enabled|EnableContextMenu|EnableErrorDialogs|AutoStart|FullScreen|StretchToFit) ")));
+    EXPECT_EQ(said.join(u'|').toStdString(), settings.join(u'|').toStdString());
     EXPECT_TRUE(wmp->enabled);
     EXPECT_FALSE(wmp->enableContextMenu);
     EXPECT_FALSE(wmp->enableErrorDialogs);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window with every platform service a double: what the modules do can be
 // read off the doubles' records.
@@ -36,10 +37,18 @@ public:
 class FakeWebBrowserFactory : public IWebBrowserFactory {
 public:
     QList<FakeWebBrowser*> made;
+    QStringList* log = nullptr;   // "browser cache clear", when given
+    int cacheClears = 0;
     IWebBrowser* create(QWidget*) override
     {
         made.append(new FakeWebBrowser);
         return made.last();
+    }
+    bool clearHttpCache() override
+    {
+        ++cacheClears;
+        if (log) log->append(QStringLiteral("browser cache clear"));
+        return !made.isEmpty();
     }
 };
 

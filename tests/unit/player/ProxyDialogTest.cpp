@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The proxy dialog over the doubles, driven by keys and clicks.
 #include "tests/unit/player/PlayerFixture.h"
+#include "tests/unit/player/KeyProbe.h"
 #include "player/dialogs/frmPROXY.h"
 #include "controls/imgButtonX.h"
 
@@ -243,11 +245,16 @@ TEST_F(ProxyDialogFixture, WaysOutLeaveTheSettingsAlone)
     EXPECT_FALSE(timProxy.isActive());
 }
 
-TEST_F(ProxyDialogFixture, AltF4IsDiscarded)
+TEST_F(ProxyDialogFixture, AltF4IsSwallowed)
 {
     open();
+    KeyProbe probe(address(), dialog.get());
     QTest::keyClick(address(), Qt::Key_F4, Qt::AltModifier);
-    QTest::keyClick(dialog.get(), Qt::Key_F4, Qt::AltModifier);
+    EXPECT_FALSE(probe.saw(Qt::AltModifier | Qt::Key_F4));
+    QTest::keyClick(address(), Qt::Key_F4);
+    EXPECT_TRUE(probe.saw(QKeyCombination(Qt::Key_F4)));
+    EXPECT_TRUE(keyTakenBy(dialog.get(), Qt::AltModifier | Qt::Key_F4));
+    EXPECT_FALSE(keyTakenBy(dialog.get(), QKeyCombination(Qt::Key_F4)));
     EXPECT_TRUE(dialog->isVisible());
 }
 

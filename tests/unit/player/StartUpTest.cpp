@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/unit/player/PlayerFixture.h"
 #include "player/shell/StartUp.h"
 #include "player/shell/frmMAIN.h"

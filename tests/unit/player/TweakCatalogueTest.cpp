@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every tweak on a prepared fixture: a registry store and folders in a temporary place,
 // with the real store and the real file operations. One table: what each tweak changes,
 // what it leaves, and how it fails.
@@ -188,6 +189,7 @@ struct Case {
     int tweak;
     std::function<void(World&)> prepare;
     std::function<void(World&)> check;
+    bool rootOnly = false;   // needs the superuser: skipped, visibly, without
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
@@ -366,7 +368,7 @@ const Case kCases[] = {
      }},
     {"12 on a shared temporary folder stops at another user's file and leaves it", 12,
      [](World& w) {
-         if (!isRoot()) return;   // only the superuser can give a file away
+         // Only the superuser can give a file away.
          ::chmod(QFile::encodeName(w.temp).constData(), 01777);
          World::file(w.temp + "a-mine.tmp");
          World::file(w.temp + "m-theirs.tmp");
@@ -377,14 +379,14 @@ const Case kCases[] = {
          w.ageTemp();
      },
      [](World& w) {
-         if (!isRoot()) return;
          EXPECT_FALSE(World::exists(w.temp + "a-mine.tmp"));
          EXPECT_TRUE(World::exists(w.temp + "m-theirs.tmp"));
          // Its mode is not the user's to change.
          EXPECT_EQ(World::mode(w.temp + "m-theirs.tmp"), 0400u);
          EXPECT_TRUE(World::exists(w.temp + "z-mine.tmp"));   // after the stop: stays
          EXPECT_TRUE(World::exists(w.temp + "sub/inner.tmp"));
-     }},
+     },
+     true},
     {"12 passes over what running programs use and deletes the old files beside it", 12,
      [](World& w) {
          w.listenAt(w.temp + "a-socket");
@@ -436,6 +438,7 @@ class TweakCatalogue : public ::testing::TestWithParam<Case> {};
 TEST_P(TweakCatalogue, ChangesWhatItNamesAndNothingElse)
 {
     const Case& c = GetParam();
+    if (c.rootOnly && !isRoot()) GTEST_SKIP() << "needs root: " << c.what;
     World w;
     ASSERT_TRUE(w.dir.isValid());
     c.prepare(w);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dispatcher over the doubles: which tweaks run, in which order, and what each one
 // asks of the platform.
 #include "player/tweaks/ExtraTweaksMenu.h"
@@ -32,6 +33,7 @@ protected:
         urlCache.log = &log;
         files.log = &log;
         history.log = &log;
+        browsers.log = &log;
     }
 
     // The tweak that each recorded call belongs to, consecutive repeats merged.
@@ -48,7 +50,7 @@ protected:
 
     static int tweakOf(const QString& e)
     {
-        if (e.startsWith(QLatin1String("cache "))) return 0;
+        if (e.startsWith(QLatin1String("cache ")) || e == QLatin1String("browser cache clear")) return 0;
         if (e.startsWith(QLatin1String("history "))) return 7;
         if (e.contains(QLatin1String("Disable Hotmail"))) return 1;
         if (e.contains(QLatin1String("Hide Messenger"))) return 2;
@@ -164,6 +166,21 @@ TEST_F(TweakDispatchTest, ListServerCacheEntriesForEveryHostAndTheRunningGenerat
                                  "/streams/connect.gif", "/streams/test.jpg", "/streams/"})
             expected << "http://" + host + QLatin1String(path);
     EXPECT_EQ(urlCache.deletions, expected);
+}
+
+// The browser's own cache holds the list's pages too; it cannot forget single
+// addresses, so tweak 0 empties it after the download cache's entries.
+TEST_F(TweakDispatchTest, ListServerCacheAlsoEmptiesTheBrowsersCache)
+{
+    for (const VBool all : {vbFalse, vbTrue}) {
+        log.clear();
+        browsers.cacheClears = 0;
+        modMAIN::RunTweak(platform, nullptr, all == vbTrue ? 5 : 0, all);
+        EXPECT_EQ(browsers.cacheClears, 1) << all;
+        const qsizetype clear = log.indexOf(QStringLiteral("browser cache clear"));
+        ASSERT_GE(clear, 0);
+        EXPECT_TRUE(log.value(clear - 1).startsWith(QLatin1String("cache http://"))) << log.value(clear - 1).toStdString();
+    }
 }
 
 TEST_F(TweakDispatchTest, ExtraTweaksMenuHoldsTheCatalogueAndRunsEachItem)

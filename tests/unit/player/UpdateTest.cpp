@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update check over the doubles: what the published file makes of the notice.
 #include "tests/unit/player/PlayerFixture.h"
 #include "controls/WrapLabel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entry of the unit tests that need a running Qt application (widgets, timers, events).
 #include <QApplication>
 #include <gtest/gtest.h>
