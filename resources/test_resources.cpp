@@ -224,6 +224,10 @@ TEST_F(Library, ErrorAndProxyPagesCarryTheirCommands)
     const QString proxy = page("proxy.htm");
     EXPECT_TRUE(proxy.contains(QStringLiteral("href=\"command:reloadstreamlist\"")));
     EXPECT_TRUE(proxy.contains(QStringLiteral("Proxy settings applied")));
+    const QString unusable = page("proxyerror.htm");
+    EXPECT_TRUE(unusable.contains(QStringLiteral("href=\"command:setproxy\"")));
+    EXPECT_TRUE(unusable.contains(QStringLiteral("href=\"command:reloadstreamlist\"")));
+    EXPECT_TRUE(unusable.contains(QStringLiteral("The proxy settings cannot be used")));
 }
 
 TEST_F(Library, PagesAreSelfContainedAndNeverLookLikeAChannelList)
@@ -232,7 +236,7 @@ TEST_F(Library, PagesAreSelfContainedAndNeverLookLikeAChannelList)
     static const QRegularExpression reference(QStringLiteral("(?:src|href)\\s*=\\s*\"([^\"]*)\""));
     static const QRegularExpression link(QStringLiteral("<a\\s"));
     static const QRegularExpression cssUrl(QStringLiteral("url\\("));
-    for (const char* name : {"empty.htm", "ecommerce.htm", "error.htm", "proxy.htm"}) {
+    for (const char* name : {"empty.htm", "ecommerce.htm", "error.htm", "proxy.htm", "proxyerror.htm"}) {
         const QString html = page(name);
         // More than three links would be counted as a channel list.
         EXPECT_LE(html.count(link), 3) << name;

@@ -91,11 +91,22 @@ void ChannelList::PlayChannel(const QString& name, const std::optional<QString>&
         m_c.lblInfo[1]->setText(QStringLiteral(" Channel: ") + Indicators::GetChannel(*linkText));
     }
     m_lastChannel = LastChannel{name, linkText};
+    m_opened.reset();
     m_playback.wmp_Play(name);
+}
+
+void ChannelList::Opened(const QString& address, std::function<void()> replay)
+{
+    m_opened = LastOpened{address, std::move(replay)};
 }
 
 bool ChannelList::PlayLastChannel()
 {
+    if (m_opened) {
+        const std::function<void()> replay = m_opened->replay;   // may replace m_opened
+        replay();
+        return true;
+    }
     if (!m_lastChannel) return false;
     const LastChannel last = *m_lastChannel;
     m_c.wmpKLX->stop();
@@ -119,10 +130,13 @@ void ChannelList::NavigateError(const QString& url, int)
     m_c.wmpKLX->stop();
     m_c.wmpKLX->close();
     const QString errorPage = modIE::ResourcePage(m_paths, QStringLiteral("error.htm"));
+    const QString proxyPage = modIE::ResourcePage(m_paths, QStringLiteral("proxyerror.htm"));
     // The error page itself failing would otherwise bring us back here for ever. The
     // browser reports addresses encoded, so both sides are compared that way.
-    if (QUrl(url).toString(QUrl::FullyEncoded) == AddressText::encoded(errorPage)) return;
-    m_c.webMenu->Navigate(errorPage, modIE::kNavigateFlags);
+    const QString failed = QUrl(url).toString(QUrl::FullyEncoded);
+    if (failed == AddressText::encoded(errorPage) || failed == AddressText::encoded(proxyPage)) return;
+    // Nothing connects through a proxy switched on that cannot be used: that is the reason.
+    m_c.webMenu->Navigate(m_globals.proxyUnusable ? proxyPage : errorPage, modIE::kNavigateFlags);
 }
 
 bool ChannelList::oncontextmenu() { return false; }
@@ -150,7 +164,9 @@ void ChannelList::timProxy_Timer()
     m_c.timProxy.stop();
     if (m_globals.blProxyChanged == vbTrue) {
         m_globals.blProxyChanged = vbFalse;
-        m_c.webMenu->Navigate(modIE::ResourcePage(m_paths, QStringLiteral("proxy.htm")), modIE::kNavigateFlags);
+        // A proxy switched on that cannot be used stops every connection: its page says so.
+        const QString page = m_globals.proxyUnusable ? QStringLiteral("proxyerror.htm") : QStringLiteral("proxy.htm");
+        m_c.webMenu->Navigate(modIE::ResourcePage(m_paths, page), modIE::kNavigateFlags);
     }
     QCoreApplication::processEvents();
 }

@@ -33,6 +33,10 @@ public:
     // read), then the stream. The channel last played this way can be played again.
     void PlayChannel(const QString& name, const std::optional<QString>& linkText);
     bool PlayLastChannel();
+    // Open URL played this address (replay plays it again): it is the last played until a
+    // channel is, and what the desktop sees and replays meanwhile.
+    void Opened(const QString& address, std::function<void()> replay);
+    QString OpenedAddress() const { return m_opened ? m_opened->address : QString(); }
 
     void timList_Timer();
     void timProxy_Timer();
@@ -68,4 +72,9 @@ private:
         std::optional<QString> linkText;
     };
     std::optional<LastChannel> m_lastChannel;
+    struct LastOpened {
+        QString address;
+        std::function<void()> replay;
+    };
+    std::optional<LastOpened> m_opened;
 };

@@ -13,6 +13,7 @@ struct AppGlobals {
     QString stProxyHost;
     QString stProxyPort;
     std::int16_t itProxyEnable = 0;
+    bool proxyUnusable = false;   // switched on, but the stored address and port cannot be used
     QVariant vrZoom;
     VBool blInTray = vbFalse;
     QString stNewVersion;

@@ -60,4 +60,6 @@ void WriteCustomPlaylist(ISystemPaths& paths, const PlaylistTarget& target, cons
     target.timInfo.start();
     if (modPATH::FileExists(path) == vbTrue)
         QFile::remove(path);
+    if (target.opened)
+        target.opened(address);
 }

@@ -12,6 +12,7 @@ struct PlaylistTarget {
     std::function<void()> wmp_Stop;
     IMediaPlayer& wmpKLX;
     QTimer& timInfo;
+    std::function<void(const QString&)> opened;   // told the address once the player has it
 };
 
 // The playlist around an address: the connecting picture, the address, the stopped

@@ -35,6 +35,7 @@ void MainWindowMprisHost::raiseWindow() { m_w.Restore(); }
 void MainWindowMprisHost::closeWindow() { m_w.Close(CloseRequest::User); }
 void MainWindowMprisHost::stopPlayback() { m_w.playback.cmdStop_Click(); }
 bool MainWindowMprisHost::playLastChannel() { return m_w.channelList.PlayLastChannel(); }
+QString MainWindowMprisHost::openedAddress() const { return m_w.channelList.OpenedAddress(); }
 int MainWindowMprisHost::volume() const { return m_w.sldVolume->Value(); }
 void MainWindowMprisHost::setVolume(int volume) { m_w.sldVolume->setValue(volume); }
 QString MainWindowMprisHost::streamUrl() const { return m_w.wmpKLX->URL(); }

@@ -14,6 +14,7 @@ public:
     void closeWindow() override;
     void stopPlayback() override;
     bool playLastChannel() override;
+    QString openedAddress() const override;
     int volume() const override;
     void setVolume(int volume) override;
     QString streamUrl() const override;

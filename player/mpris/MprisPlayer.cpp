@@ -90,9 +90,13 @@ QVariantMap MprisPlayer::currentMetadata() const
     }
     m.insert(QStringLiteral("mpris:trackid"),
              QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/velmoria/Velmoria/track/%1").arg(m_track))));
-    if (!m_title.isEmpty()) m.insert(QStringLiteral("xesam:title"), m_title);
-    const QString url = m_host.streamUrl();
+    // An address opened by hand: the player holds only the playlist it was wrapped in.
+    const QString opened = m_host.openedAddress();
+    const QString title = m_title.isEmpty() ? opened : m_title;
+    if (!title.isEmpty()) m.insert(QStringLiteral("xesam:title"), title);
+    const QString url = opened.isEmpty() ? m_host.streamUrl() : opened;
     if (!url.isEmpty()) m.insert(QStringLiteral("xesam:url"), url);
+    if (!opened.isEmpty()) return m;   // the indicators belong to the list's channels
     const QString country = m_host.country();
     if (!country.isEmpty()) m.insert(QStringLiteral("xesam:artist"), QStringList{country});
     const QString channel = m_host.channel();

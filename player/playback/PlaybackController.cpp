@@ -35,6 +35,11 @@ void PlaybackController::wmp_Play(const QString& name)
     if (m_observer) m_observer->streamStarted(m_c.wmpKLX->URL());
 }
 
+void PlaybackController::StreamOpened(const QString& address)
+{
+    if (m_observer) m_observer->streamStarted(address);
+}
+
 void PlaybackController::wmp_Stop()
 {
     ++m_stops;

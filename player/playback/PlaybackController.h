@@ -32,6 +32,8 @@ public:
     void wmp_ToggleFullScreen();
 
     static QString StreamFolderAddress();
+    // A stream started outside the list (Open URL), for whoever follows the playback.
+    void StreamOpened(const QString& address);
 
     // Who follows the playback (the desktop's media controls); none by default.
     void setObserver(IPlaybackObserver* observer) { m_observer = observer; }

@@ -17,6 +17,7 @@
 #include "player/helpers/modPATH.h"
 #include "player/update/modUPDATE.h"
 #include "player/dialogs/frmURL.h"
+#include "player/dialogs/WriteCustomPlaylist.h"
 #include "player/dialogs/ShowAbout.h"
 #include "player/dialogs/frmABOUT.h"
 #include "player/tweaks/ExtraTweaksMenu.h"
@@ -338,9 +339,15 @@ void frmMAIN::Restore()
 
 void frmMAIN::Beep() { m_platform.box.beep(); }
 
-void frmMAIN::ShowOpenUrlDialog()
+void frmMAIN::ShowOpenUrlDialog() { frmURL::Open(this, m_platform, OpenUrlTarget()); }
+
+PlaylistTarget frmMAIN::OpenUrlTarget()
 {
-    frmURL::Open(this, m_platform, PlaylistTarget{[this] { playback.wmp_Stop(); }, *wmpKLX, timInfo});
+    // What Open URL plays is what the desktop's media controls show and play again.
+    return PlaylistTarget{[this] { playback.wmp_Stop(); }, *wmpKLX, timInfo, [this](const QString& address) {
+        channelList.Opened(address, [this, address] { WriteCustomPlaylist(m_platform.paths, OpenUrlTarget(), address); });
+        playback.StreamOpened(address);
+    }};
 }
 
 void frmMAIN::ShowAboutDialog() { ShowAbout(*this); }

@@ -13,6 +13,7 @@
 #include <memory>
 
 struct PlayerPlatform;
+struct PlaylistTarget;
 
 // The main window: the video area, the channel list, and the information strip.
 // Its behaviour lives in the modules it owns (playback, channel list, indicators),
@@ -55,6 +56,7 @@ private:
     void mnuHelp_Click(int index);
     void trayMessage(int message, QPoint globalPos);
     void trayWatch_Timer();
+    PlaylistTarget OpenUrlTarget();
 
     PlayerPlatform& m_platform;
     AppGlobals& m_globals;

@@ -2,6 +2,7 @@
 #include "player/shell/modMAIN.h"
 
 #include "player/core/AppGlobals.h"
+#include "common/ProxySetting.h"
 #include "platform/IMediaPlayer.h"
 #include "platform/INetworkProxy.h"
 #include "platform/IRegistry.h"
@@ -67,10 +68,10 @@ void ProxyLoad(IRegistry& registry, INetworkProxy& proxy, AppGlobals& globals)
         else ok = false;
         if (ok && n >= -32768 && n <= 32767) globals.itProxyEnable = static_cast<std::int16_t>(n);
     }
-    // What is stored, not what the globals kept, is the proxy in use: ":" means none.
-    bool on = false;
-    if (enable && enable->type == RegType::Dword) on = enable->dword != 0;
-    else if (enable && enable->type == RegType::Sz) on = enable->text.trimmed().toLongLong() != 0;
+    // What is stored, not what the globals kept, is the proxy in use, switched on by the
+    // rule the media component reads it with too.
+    const bool on = ProxySetting::enabledBy(enable);
+    globals.proxyUnusable = ProxySetting::from(text, on).route == ProxySetting::Route::Unusable;
     proxy.use(text, on);
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/net/ApplicationProxy.h"
 
-#include "platform/linux/mediaplayer/SystemProxy.h"
+#include "common/ProxySetting.h"
 
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
@@ -11,10 +11,14 @@ void ApplicationProxy::use(const QString& proxyServer, bool enabled)
     // The stored setting, not the desktop's, decides; the web engine follows the
     // application proxy only while the system configuration is off.
     QNetworkProxyFactory::setUseSystemConfiguration(false);
-    // Only the checked host and port are handed on; anything else means direct.
-    const auto address = SystemProxy::parse(proxyServer, enabled);
-    const QNetworkProxy next = address ? QNetworkProxy(QNetworkProxy::HttpProxy, address->host, address->port)
-                                       : QNetworkProxy(QNetworkProxy::NoProxy);
+    // Only the checked host and port are handed on; a proxy switched on that cannot be
+    // used leads nowhere rather than direct.
+    const ProxySetting setting = ProxySetting::from(proxyServer, enabled);
+    QNetworkProxy next(QNetworkProxy::NoProxy);
+    if (setting.route == ProxySetting::Route::Proxy)
+        next = QNetworkProxy(QNetworkProxy::HttpProxy, setting.host, setting.port);
+    else if (setting.route == ProxySetting::Route::Unusable)
+        next = QNetworkProxy(QNetworkProxy::HttpProxy, QLatin1String(ProxySetting::kNowhereHost), ProxySetting::kNowherePort);
     const bool changed = !(next == QNetworkProxy::applicationProxy());
     QNetworkProxy::setApplicationProxy(next);
     if (changed && m_changed) m_changed();

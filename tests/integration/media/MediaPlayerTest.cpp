@@ -577,6 +577,30 @@ TEST_F(MediaPlayerTest, APlaylistFromTheNetworkCannotOpenALocalFile)
     EXPECT_TRUE(waitFor([&] { return player->playState() == 3; }, 15000)) << player->status().toStdString();
 }
 
+// Switched on with an address or port that cannot be used, the proxy stops the stream
+// rather than letting it go straight to the server, also when it was opened ahead.
+TEST_F(MediaPlayerTest, AnUnusableProxyStopsTheStreamInsteadOfGoingDirect)
+{
+    const QString key = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings");
+    auto registry = HiveRegistry::fromEnvironment();
+    ASSERT_TRUE(registry->writeValue(RegRoot::CurrentUser, key, "ProxyEnable", RegValue::sz("2")));
+    struct Case { const char* server; bool prepared; };
+    for (const Case c : {Case{":3128", false}, Case{"127.0.0.1:70000", true}, Case{"1..2:3128", false}}) {
+        ASSERT_TRUE(registry->writeValue(RegRoot::CurrentUser, key, "ProxyServer", RegValue::sz(QString::fromLatin1(c.server))));
+        if (c.prepared) {
+            player->prepare(radioUrl());
+            QTest::qWait(1000);
+        }
+        ASSERT_TRUE(player->setURL(radioUrl()));
+        EXPECT_TRUE(waitFor([&] { return player->playState() == 1; }, 15000)) << c.server << " " << player->playState();
+        QTest::qWait(1000);
+        EXPECT_EQ(player->playState(), 1) << c.server;
+        EXPECT_EQ(player->status(), "Unable to connect to the stream") << c.server;
+    }
+    registry->deleteValue(RegRoot::CurrentUser, key, "ProxyServer");
+    registry->deleteValue(RegRoot::CurrentUser, key, "ProxyEnable");
+}
+
 TEST_F(MediaPlayerTest, UnreadablePlaylistEndsStopped)
 {
     QTemporaryDir dir;

@@ -89,7 +89,8 @@ protected:
 
     // Opens the dialog by its link in the page and, once it is up, does what a person
     // does in it (the dialog runs its own loop meanwhile).
-    void inProxyDialog(PlayerDriver& player, const std::function<void(frmPROXY&)>& act)
+    void inProxyDialog(PlayerDriver& player, const std::function<void(frmPROXY&)>& act,
+                       const QString& link = QStringLiteral("Proxy"))
     {
         bool done = false;
         QTimer watch;
@@ -100,7 +101,7 @@ protected:
             act(*dialog);
         });
         watch.start(50);
-        ASSERT_TRUE(player.clickLink(QStringLiteral("Proxy")));
+        ASSERT_TRUE(waitUntil([&] { return player.clickLink(link); }, 10000));
         ASSERT_TRUE(waitUntil([&] { return done && !QApplication::activeModalWidget(); }, 15000));
     }
 
@@ -112,7 +113,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return player.window().webMenu->LocationURL().endsWith(QStringLiteral("proxy.htm")); }, 10000));
         ASSERT_TRUE(waitUntil([&] { return player.window().vrChannelCount.toInt() == 0; }, 10000));
         ASSERT_TRUE(waitUntil([&] { return player.clickLink(QStringLiteral("Back to the channel list")); }, 10000));
-        ASSERT_TRUE(waitUntil([&] { return player.listShown(); }, 15000));
+        ASSERT_TRUE(waitUntil([&] { return player.listShown(); }, 15000)) << player.window().webMenu->LocationURL().toStdString();
     }
 
     void playAStream(PlayerDriver& player)
@@ -195,6 +196,65 @@ TEST_F(ProxyEndToEnd, TheDialogsProxyCarriesListUpdateAndStreamUntilSwitchedOff)
     again.terminate();
     if (!again.waitForFinished(10000)) again.kill();
     again.waitForFinished(5000);
+}
+
+// Switched on with an address the dialog lets through but that cannot be used: nothing
+// goes direct. A page says so in place of the proxy page, the list fails to that page
+// again and the list server sees no request; switched off, the list comes again.
+TEST_F(ProxyEndToEnd, AnUnusableProxyStopsEveryConnectionAndThePageSaysSo)
+{
+    auto player = std::make_unique<PlayerDriver>();
+    ASSERT_EQ(player->status, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return player->listShown(); }, 20000));
+
+    const auto text = [&] { return player->js(QStringLiteral("document.body ? document.body.innerText : ''")).toString(); };
+    const auto location = [&] { return player->window().webMenu->LocationURL(); };
+    // A click on a page just shown can land before its layout: clicked again until it leads on.
+    const auto follow = [&](const QString& link, const std::function<bool()>& arrived) {
+        for (int i = 0; i < 4; ++i)
+            if (waitUntil([&] { return arrived() || player->clickLink(link); }, 5000) && waitUntil(arrived, 5000)) return true;
+        return false;
+    };
+    struct Case { const char* address; const char* port; };
+    // A page loaded anew has lost the mark set in the one before.
+    const auto mark = [&] { player->js(QStringLiteral("window.shownBefore = true")); };
+    const auto fresh = [&] { return player->js(QStringLiteral("window.shownBefore === undefined")).toBool(); };
+    QString link = QStringLiteral("Proxy");   // in the list, then on the proxy's own page
+    for (const Case c : {Case{"", "3128"}, Case{"127.0.0.1", "70000"}, Case{"1..2", "3128"}}) {
+        SCOPED_TRACE(std::string(c.address) + ":" + c.port);
+        mark();
+        inProxyDialog(*player, [&](frmPROXY& d) {
+            if (!d.chkEnabled->isChecked()) click(d.chkEnabled);
+            d.txtProxy[0]->clear();
+            d.txtProxy[1]->clear();
+            QTest::keyClicks(d.txtProxy[0], QString::fromLatin1(c.address));
+            QTest::keyClicks(d.txtProxy[1], QString::fromLatin1(c.port));
+            click(d.cmdApply);
+        }, link);
+        EXPECT_TRUE(waitUntil([&] { return location().endsWith(QStringLiteral(".rcc/proxyerror.htm")) && fresh()
+                                           && text().contains(QStringLiteral("The proxy settings cannot be used")); }, 10000))
+            << player->window().webMenu->LocationURL().toStdString() << "\n" << text().toStdString();
+
+        const int listsServed = served("/streams/streamlist11.htm");
+        // The list fails, and its failure names the reason: the same page, loaded anew.
+        mark();
+        EXPECT_TRUE(follow(QStringLiteral("Back to the channel list"),
+                           [&] { return location().endsWith(QStringLiteral(".rcc/proxyerror.htm")) && fresh(); }))
+            << location().toStdString();
+        EXPECT_EQ(served("/streams/streamlist11.htm"), listsServed);
+        EXPECT_EQ(proxied("/streams/streamlist11.htm"), 0);
+        link = QStringLiteral("Proxy settings...");
+    }
+
+    // Off: the list loads straight from the server again, and the page says nothing of it.
+    inProxyDialog(*player, [&](frmPROXY& d) {
+        click(d.chkEnabled);
+        click(d.cmdApply);
+    }, link);
+    ASSERT_TRUE(waitUntil([&] { return location().endsWith(QStringLiteral(".rcc/proxy.htm")); }, 10000)) << location().toStdString();
+    const int listsServed = served("/streams/streamlist11.htm");
+    EXPECT_TRUE(follow(QStringLiteral("Back to the channel list"), [&] { return player->listShown(); })) << location().toStdString();
+    EXPECT_GT(served("/streams/streamlist11.htm"), listsServed);
 }
 
 } // namespace

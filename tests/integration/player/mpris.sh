@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop's media controls (MPRIS2) on a private session bus, driven with playerctl:
 # the real player, a channel clicked in its list, the stream title in the metadata, the
-# volume both ways, stop, play-pause, and Quit through the closing sequence.
+# volume both ways, stop, play-pause, an address played through Open URL (reported as
+# itself, played again after Stop), and Quit through the closing sequence.
 # Run inside dbus-run-session (see CMakeLists.txt).
 set -u
 player=$1 world=$2 home=$3
@@ -18,7 +19,7 @@ pc() { playerctl -p velmoria "$@" 2>/dev/null; }
 listeners() { curl -s "http://$world/status-json.xsl" | python3 -c '
 import json,sys
 s=json.load(sys.stdin)["icestats"].get("source",[]); s=s if isinstance(s,list) else [s]
-print(sum(x.get("listeners",0) for x in s if x.get("listenurl","").endswith("/streams/radio1.mp3")))'; }
+print(sum(x.get("listeners",0) for x in s if x.get("listenurl","").endswith("/streams/" + sys.argv[1])))' "${1:-radio1.mp3}"; }
 
 "$player" >"$home/out.log" 2>"$home/err.log" &
 pid=$!
@@ -48,9 +49,28 @@ check "the server loses the listener" 'waitfor 100 "[ \"\$(listeners)\" = 0 ]"'
 pc play-pause
 check "play-pause plays the last channel again" 'waitfor 150 "[ \"\$(pc status)\" = Playing ] && [ \"\$(listeners)\" = 1 ]"'
 
+# File > Open URL..., another station's address typed, Enter.
+opened="http://$world/streams/radio2.ogg"
+xdotool mousemove --window "$win" 390 23 click 1; sleep 0.8
+xdotool key Down Return
+dlg=""
+waitfor 50 'dlg=$(xdotool search --onlyvisible --name "^Open URL$" | head -1); [ -n "$dlg" ]'
+xdotool windowfocus --sync "$dlg" 2>/dev/null; sleep 0.3
+xdotool type --delay 15 "$opened"; xdotool key Return
+check "the address opened by hand plays" \
+  'waitfor 150 "[ \"\$(pc status)\" = Playing ] && [ \"\$(listeners radio2.ogg)\" = 1 ] && [ \"\$(listeners)\" = 0 ]"'
+check "the metadata gives the opened address, not the playlist file around it" \
+  'waitfor 30 "[ \"\$(pc metadata xesam:url)\" = \"$opened\" ]" && [ -n "$(pc metadata xesam:title)" ] && ! pc metadata xesam:title | grep -q "^/"'
+pc stop
+check "stop ends the opened stream" 'waitfor 100 "[ \"\$(pc status)\" = Stopped ] && [ \"\$(listeners radio2.ogg)\" = 0 ]"'
+pc play
+check "play after stop plays the opened address again, not the list's last channel" \
+  'waitfor 150 "[ \"\$(pc status)\" = Playing ] && [ \"\$(listeners radio2.ogg)\" = 1 ]" && sleep 2 && [ "$(listeners)" = 0 ]'
+check "the metadata still gives the opened address" '[ "$(pc metadata xesam:url)" = "$opened" ]'
+
 gdbus call --session -d org.mpris.MediaPlayer2.velmoria -o /org/mpris/MediaPlayer2 -m org.mpris.MediaPlayer2.Quit >/dev/null
 check "Quit ends the process" 'waitfor 100 "! kill -0 $pid 2>/dev/null"'
-check "the server loses the listener after Quit" 'waitfor 100 "[ \"\$(listeners)\" = 0 ]"'
+check "the server loses the listener after Quit" 'waitfor 100 "[ \"\$(listeners radio2.ogg)\" = 0 ]"'
 kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
 grep -v '^Sandboxing disabled by user\.$' "$home/err.log" >"$home/err.other"
 check "nothing printed to the terminal" '[ ! -s "$home/out.log" ] && [ ! -s "$home/err.other" ]'

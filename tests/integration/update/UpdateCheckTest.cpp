@@ -2,6 +2,7 @@
 // The update check through the real download layer and its disk cache, against the
 // update file the loopback list server publishes.
 #include "player/core/AppGlobals.h"
+#include "platform/linux/net/ApplicationProxy.h"
 #include "platform/linux/net/DiskUrlCache.h"
 #include "platform/doubles/PlatformDoubles.h"
 #include "platform/doubles/FakeFileSystem.h"
@@ -278,6 +279,37 @@ TEST_F(UpdateCheck, AListServerThatIsDownHidesTheNotice)
     qputenv("VELMORIA_LIST_SERVER", saved);
     ASSERT_TRUE(ended);
     EXPECT_FALSE(lblDown.isVisibleTo(nullptr));
+}
+
+// A proxy switched on whose stored address cannot be used fails the download as a server
+// that is down does: the newer version published is not seen by going direct.
+TEST_F(UpdateCheck, AProxySwitchedOnThatCannotBeUsedFailsTheDownload)
+{
+    ASSERT_FALSE(kWorldState.isEmpty());
+    // Named by this machine's own address where it has one, so that no loopback rule
+    // could take the download past the proxy.
+    QString lan;
+    QFile env(kWorldState + QStringLiteral("/world.env"));
+    if (env.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : env.readAll().split('\n'))
+            if (line.startsWith("LAN_ADDRESS=")) lan = QString::fromUtf8(line.mid(12)).remove(QLatin1Char('\''));
+    const QByteArray saved = qgetenv("VELMORIA_LIST_SERVER");
+    if (!lan.isEmpty())
+        qputenv("VELMORIA_LIST_SERVER", (lan + QLatin1Char(':') + saved.mid(saved.lastIndexOf(':') + 1)).toUtf8());
+    publish(QStringLiteral("1.7.3"));
+    ApplicationProxy proxy;
+    for (const char* server : {":3128", "127.0.0.1:70000", "1..2:3128"}) {
+        proxy.use(QString::fromLatin1(server), true);
+        lblDown.setText(QStringLiteral("before"));
+        lblDown.setVisible(true);
+        EXPECT_TRUE(check()) << server;
+        EXPECT_FALSE(lblDown.isVisibleTo(nullptr)) << server << ": " << lblDown.text().toStdString();
+    }
+    proxy.use(QStringLiteral(":3128"), false);   // off: the same download goes through
+    EXPECT_TRUE(check());
+    EXPECT_TRUE(lblDown.isVisibleTo(nullptr));
+    EXPECT_EQ(lblDown.text(), kNotice + QStringLiteral("1.7.3"));
+    qputenv("VELMORIA_LIST_SERVER", saved);
 }
 
 // The order of what happens, with a short time-out handed to the download layer: the

@@ -177,6 +177,17 @@ TEST_F(ChannelListTest, FailedLoadShowsTheErrorPageOnce)
     EXPECT_EQ(web->navigations.size(), 1);
 }
 
+TEST_F(ChannelListTest, AFailedLoadUnderAnUnusableProxyShowsWhy)
+{
+    web->navigations.clear();
+    globals.proxyUnusable = true;
+    window.channelList.NavigateError(QStringLiteral("http://127.0.0.1:1/streams/streamlist11.htm"), 0);
+    ASSERT_EQ(web->navigations.size(), 1);
+    EXPECT_EQ(web->navigations[0].url, page("proxyerror.htm"));
+    window.channelList.NavigateError(page("proxyerror.htm"), 0);   // nor does that page again
+    EXPECT_EQ(web->navigations.size(), 1);
+}
+
 TEST_F(ChannelListTest, ListTimerDeletesTheLeftoverScriptAndLoadsTheList)
 {
     QTemporaryDir dir;
@@ -204,6 +215,16 @@ TEST_F(ChannelListTest, ProxyTimerShowsTheProxyPageOnce)
     EXPECT_EQ(globals.blProxyChanged, vbFalse);
     ASSERT_EQ(web->navigations.size(), 1);
     EXPECT_EQ(web->navigations[0].url, page("proxy.htm"));
+}
+
+TEST_F(ChannelListTest, TheProxyPageSaysWhenTheStoredProxyCannotBeUsed)
+{
+    web->navigations.clear();
+    globals.blProxyChanged = vbTrue;
+    globals.proxyUnusable = true;
+    window.channelList.timProxy_Timer();
+    ASSERT_EQ(web->navigations.size(), 1);
+    EXPECT_EQ(web->navigations[0].url, page("proxyerror.htm"));
 }
 
 TEST_F(ChannelListTest, NoContextMenuOverThePage)

@@ -7,13 +7,19 @@
 #include "controls/Slider.h"
 #include "player/shell/frmMAIN.h"
 #include "player/browser/modIE.h"
+#include "player/dialogs/frmURL.h"
 
 #include <QDBusObjectPath>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <limits>
@@ -155,6 +161,57 @@ TEST_F(MprisTest, PlayPauseStopsALiveStreamAndPlaysTheLastChannelAgain)
     wmp->calls.clear();
     mpris.pause();
     EXPECT_TRUE(wmp->calls.isEmpty());
+}
+
+// Open URL: the desktop sees the address opened, not the playlist it was wrapped in, and
+// Play after Stop plays that address again, not the list's last channel.
+TEST_F(MprisTest, AnAddressOpenedByHandIsWhatTheDesktopShowsAndPlaysAgain)
+{
+    const QString address = QStringLiteral("http://radio.example:8000/live");
+    const QString radio1 = QStringLiteral("setURL ") + modIE::ListServerAddress() + QStringLiteral("/streams/radio1.mp3");
+    const auto playlistHandedOver = [&] {
+        qsizetype n = 0;
+        for (const QString& call : wmp->calls)
+            if (call.startsWith(QStringLiteral("setURL ")) && call.endsWith(QStringLiteral("/custom.asx"))) ++n;
+        return n;
+    };
+    playChannel(QStringLiteral("Canada - Maple Classics"));
+    const QString channelTrack = mpris.metadata().value("mpris:trackid").value<QDBusObjectPath>().path();
+
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<frmURL*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->cboUrl->setEditText(address);
+        QTest::keyClick(dialog->cboUrl->lineEdit(), Qt::Key_Return);
+    });
+    wmp->calls.clear();
+    window.ShowOpenUrlDialog();
+    ASSERT_EQ(playlistHandedOver(), 1) << wmp->calls.join(QLatin1Char('\n')).toStdString();
+    wmp->emitPlayStateChange(3);
+    QVariantMap m = mpris.metadata();
+    EXPECT_EQ(m.value("xesam:url").toString(), address);
+    EXPECT_EQ(m.value("xesam:title").toString(), address);
+    EXPECT_FALSE(m.contains("xesam:album"));
+    EXPECT_NE(m.value("mpris:trackid").value<QDBusObjectPath>().path(), channelTrack);
+
+    mpris.stop();
+    wmp->emitPlayStateChange(1);
+    wmp->calls.clear();
+    mpris.play();
+    EXPECT_EQ(wmp->count(radio1), 0);
+    EXPECT_EQ(playlistHandedOver(), 1);
+    wmp->emitPlayStateChange(3);
+    EXPECT_EQ(mpris.metadata().value("xesam:url").toString(), address);
+
+    // A channel after it: the list's channel is the one shown and played again.
+    playChannel(QStringLiteral("Canada - Maple Classics"));
+    EXPECT_EQ(mpris.metadata().value("xesam:url").toString(), modIE::ListServerAddress() + QStringLiteral("/streams/radio1.mp3"));
+    mpris.stop();
+    wmp->emitPlayStateChange(1);
+    wmp->calls.clear();
+    mpris.play();
+    EXPECT_EQ(wmp->count(radio1), 1);
+    EXPECT_EQ(playlistHandedOver(), 0);
 }
 
 TEST_F(MprisTest, RaiseBringsTheWindowBackAndQuitClosesIt)

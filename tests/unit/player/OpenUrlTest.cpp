@@ -75,7 +75,7 @@ protected:
 
     std::unique_ptr<frmURL> open()
     {
-        auto dialog = std::make_unique<frmURL>(platform, PlaylistTarget{[this] { log << QStringLiteral("wmp_Stop"); }, player, timInfo}, nullptr);
+        auto dialog = std::make_unique<frmURL>(platform, PlaylistTarget{[this] { log << QStringLiteral("wmp_Stop"); }, player, timInfo, {}}, nullptr);
 #ifndef VELMORIA_TEST_PICTURES
         // Without the program's pictures the buttons get plain faces of their size.
         for (auto [b, size] : {std::pair{dialog->cmdLoad, QSize(177, 35)}, std::pair{dialog->cmdCancel, QSize(89, 35)}}) {
@@ -352,7 +352,7 @@ TEST_F(CustomPlaylistTest, AnOldFileIsReplacedAndTheNewOneGoneAfterwards)
 {
     writeFile(playlistPath(), "left from an earlier run");
     timInfo.setInterval(2000);
-    WriteCustomPlaylist(paths, PlaylistTarget{[this] { log << QStringLiteral("wmp_Stop"); }, player, timInfo},
+    WriteCustomPlaylist(paths, PlaylistTarget{[this] { log << QStringLiteral("wmp_Stop"); }, player, timInfo, {}},
                         QStringLiteral("mms://h/live"));
     EXPECT_EQ(log, (QStringList{"wmp_Stop", "setURL"}));
     ASSERT_TRUE(player.playlist.has_value());

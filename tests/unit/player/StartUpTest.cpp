@@ -210,6 +210,32 @@ TEST_F(PlayerFixture, ProxyEnableIsReadAsA16BitNumber)
     EXPECT_EQ(globals.itProxyEnable, 1);   // does not fit: the old value stays
 }
 
+// The stored values as the proxy in use gets them, and whether they can be used at all.
+TEST_F(PlayerFixture, ProxyLoadHandsOnTheSwitchAndMarksAnUnusableProxy)
+{
+    const QString key = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings");
+    struct Case { RegValue enable; const char* server; bool on; bool unusable; };
+    const Case cases[] = {
+        {RegValue::dw(1), "10.0.0.1:3128", true, false},
+        {RegValue::sz(QStringLiteral("2")), "10.0.0.1:3128", true, false},
+        {RegValue::dw(0), ":3128", false, false},
+        {RegValue::dw(1), ":3128", true, true},
+        {RegValue::dw(1), "10.0.0.1:70000", true, true},
+        {RegValue::sz(QStringLiteral("1")), "1..2:3128", true, true},
+        {RegValue::dw(1), ":", true, true},
+        {RegValue::dw(1), "10.0.0.1:8080", true, false},
+    };
+    for (const Case& c : cases) {
+        registry.writeValue(RegRoot::CurrentUser, key, QStringLiteral("ProxyEnable"), c.enable);
+        registry.writeValue(RegRoot::CurrentUser, key, QStringLiteral("ProxyServer"), RegValue::sz(QString::fromLatin1(c.server)));
+        modMAIN::ProxyLoad(registry, proxy, globals);
+        ASSERT_FALSE(proxy.uses.isEmpty());
+        EXPECT_EQ(proxy.uses.last().proxyServer, QString::fromLatin1(c.server));
+        EXPECT_EQ(proxy.uses.last().enabled, c.on) << c.server;
+        EXPECT_EQ(globals.proxyUnusable, c.unusable) << c.server;
+    }
+}
+
 TEST(Versions, TextsOfTheProgramAndThePlayer)
 {
     EXPECT_EQ(modMAIN::GetAppVersion(), QStringLiteral("1.7.2"));
