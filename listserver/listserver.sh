@@ -14,6 +14,8 @@
 # VELMORIA_WORLD_LAN=1 also serves on this machine's first non-loopback IPv4 address
 # (hostname -I), written to world.env as LAN_ADDRESS (empty when there is none): a web
 # engine sends only such addresses through a proxy.
+# The same server also answers https on 127.0.0.1 at port + 4 (HTTPS_PORT in world.env)
+# with a self-signed certificate made at start (tls-cert.pem in the state folder).
 # shellcheck disable=SC2015  # "a && b || true" is meant: b may fail harmlessly
 set -euo pipefail
 set +m
@@ -23,6 +25,9 @@ unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 self="$here/listserver.sh"
 default_port=18311
+# The https socket's offset from the port: clear of the other worlds' ports and their
+# https ports in the test port map (listserver/README.md).
+https_offset=4
 mp3_mount=/streams/radio1.mp3
 ogg_mount=/streams/radio2.ogg
 hls_dir=streams/tv1
@@ -153,12 +158,13 @@ xml_text() { sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' -e 's/"/\&q
 
 write_config() {
   local port=$1 source_pw=$2 admin_pw=$3 relay_pw=$4
-  local xrun xadmin lan_socket=""
+  local xrun xadmin xtls lan_socket=""
   if [ -n "$LAN_ADDRESS" ]; then
     lan_socket="  <listen-socket><port>$port</port><bind-address>$LAN_ADDRESS</bind-address></listen-socket>"
   fi
   xrun=$(xml_text "$run")
   xadmin=$(xml_text "$admin_root")
+  xtls=$(xml_text "$run/tls.pem")
   cat >"$run/icecast.xml" <<EOF
 <icecast>
   <location>Velmoria test world</location>
@@ -183,6 +189,11 @@ write_config() {
     <port>$port</port>
     <bind-address>127.0.0.1</bind-address>
   </listen-socket>
+  <listen-socket>
+    <port>$HTTPS_PORT</port>
+    <bind-address>127.0.0.1</bind-address>
+    <ssl>1</ssl>
+  </listen-socket>
 $lan_socket
   <mount type="normal">
     <mount-name>$mp3_mount</mount-name>
@@ -196,6 +207,7 @@ $lan_socket
     <webroot>$xrun/web</webroot>
     <adminroot>$xadmin</adminroot>
     <pidfile>$xrun/icecast.pid</pidfile>
+    <ssl-certificate>$xtls</ssl-certificate>
     <alias source="/" destination="/index.html"/>
   </paths>
   <logging>
@@ -296,6 +308,23 @@ server_is_ours() {
   [ "$(curl -s --max-time 2 "http://127.0.0.1:$PORT/world-id.txt" 2>/dev/null)" = "$WORLD_ID" ]
 }
 
+https_is_ours() {
+  [ "$(curl -s --max-time 2 --cacert "$state/tls-cert.pem" \
+    "https://127.0.0.1:$HTTPS_PORT/world-id.txt" 2>/dev/null)" = "$WORLD_ID" ]
+}
+
+# A new self-signed certificate per start. Icecast takes key and certificate in one
+# file (in the run folder, readable by the server only); clients that want to verify
+# it find the certificate alone in the state folder.
+make_certificate() {
+  openssl req -x509 -newkey rsa:2048 -nodes -days 7 -subj "/CN=127.0.0.1" \
+    -addext "subjectAltName=IP:127.0.0.1,DNS:localhost" \
+    -keyout "$run/tls.key" -out "$state/tls-cert.pem" >/dev/null 2>&1 ||
+    die "openssl could not make the certificate"
+  (umask 077 && cat "$run/tls.key" "$state/tls-cert.pem" >"$run/tls.pem")
+  rm -f "$run/tls.key"
+}
+
 mounts_live() {
   local list
   list=$(admin_get "$(admin_url /admin/listmounts)" 2>/dev/null) || return 1
@@ -325,17 +354,22 @@ start_world() {
   local state_arg=$1
   PORT=${2:-$default_port}
   [[ "$PORT" =~ ^[0-9]+$ ]] && [ "$PORT" -ge 1024 ] && [ "$PORT" -le 65535 ] || die "bad port '$PORT'"
-  need icecast2 ffmpeg curl setsid
+  need icecast2 ffmpeg curl setsid openssl
   [ ${#runas[@]} -eq 0 ] || { need setpriv; id "$service_user" >/dev/null 2>&1 || die "no user $service_user"; }
 
   state=$(abs_dir "$state_arg")
   stop_world "$state"
   mkdir -p "$state/pids"
   rm -f "$state/world.env"
-  local rc=0
-  curl -s --max-time 1 -o /dev/null "http://127.0.0.1:$PORT/" || rc=$?
-  # 7: nothing listens there, as it should be.
-  [ "$rc" -eq 7 ] || die "port $PORT is in use (another world, perhaps from another build folder?)"
+  HTTPS_PORT=$((PORT + https_offset))
+  [ "$HTTPS_PORT" -le 65535 ] || die "bad port '$PORT': no room for the https port"
+  local rc p
+  for p in "$PORT" "$HTTPS_PORT"; do
+    rc=0
+    curl -s --max-time 1 -o /dev/null "http://127.0.0.1:$p/" || rc=$?
+    # 7: nothing listens there, as it should be.
+    [ "$rc" -eq 7 ] || die "port $p is in use (another world, perhaps from another build folder?)"
+  done
 
   # The run folder must be reachable by the service user; a state folder under a
   # private home is not, and then the run folder goes to /tmp instead.
@@ -383,14 +417,16 @@ start_world() {
     LAN_ADDRESS=$(lan_address)
   fi
   write_config "$PORT" "$SOURCE_PASSWORD" "$admin_pw" "$relay_pw"
+  make_certificate
   render_media
   if [ -n "$service_user" ]; then
     chown -R "$service_user:icecast" "$run"
   fi
-  chmod 600 "$run/icecast.xml"
+  chmod 600 "$run/icecast.xml" "$run/tls.pem"
 
   {
     printf 'PORT=%q\n' "$PORT"
+    printf 'HTTPS_PORT=%q\n' "$HTTPS_PORT"
     printf 'RUN=%q\n' "$run"
     printf 'WORLD_ID=%q\n' "$WORLD_ID"
     printf 'TITLES=%q\n' "${VELMORIA_WORLD_TITLES:-rotate}"
@@ -399,6 +435,7 @@ start_world() {
 
   launch icecast "${runas[@]}" icecast2 -c "$run/icecast.xml"
   wait_for "the server on port $PORT" 40 server_is_ours
+  wait_for "https on port $HTTPS_PORT" 20 https_is_ours
   start_feeders
   wait_for "the live mounts" 80 mounts_live
   set_title "$mp3_mount" "$first_title" || fail_start "could not set the stream title"

@@ -59,6 +59,11 @@ check "radio1.mp3 is audio/mpeg" bash -c '[[ "$1" == audio/mpeg* ]]' _ "$(curl -
 check "radio2.ogg delivers Ogg pages" bash -c 'curl -s --max-time 3 -o "$2" "$1"; [ "$(stat -c %s "$2")" -gt 10000 ] && head -c 4 "$2" | grep -q OggS' _ "$base/streams/radio2.ogg" "$tmp/r2.ogg"
 check "radio2.ogg decodes as vorbis" test "$(codec "$tmp/r2.ogg")" = vorbis
 check "radio2.ogg carries its title" grep -aq 'Velmoria Test Lounge - Evening Chords' "$tmp/r2.ogg"
+# The same station over https, with the certificate of this run (mpv takes it unchecked).
+https_port=$(. "$state/world.env" && echo "${HTTPS_PORT:-}")
+check "world.env names the https port" test -n "$https_port"
+check "radio1.mp3 over https, certificate verified" bash -c 'curl -s --max-time 3 --cacert "$2" -o "$3" "$1"; [ "$(stat -c %s "$3")" -gt 20000 ]' _ "https://127.0.0.1:$https_port/streams/radio1.mp3" "$state/tls-cert.pem" "$tmp/r1s.mp3"
+check "radio1.mp3 over https decodes as mp3" test "$(codec "$tmp/r1s.mp3")" = mp3
 check "radio1.mp3 sends its ICY title" bash -c '{ curl -s --max-time 8 -H "Icy-MetaData: 1" "$1" || true; } | grep -aqF "StreamTitle='"'"'Velmoria Test FM - Morning Tone'"'"';"' _ "$base/streams/radio1.mp3"
 check "status lists both titles" bash -c 's=$(curl -sf --max-time 5 "$1"); grep -qF "Velmoria Test FM - Morning Tone" <<<"$s" && grep -qF "Velmoria Test Lounge - Evening Chords" <<<"$s"' _ "$base/status-json.xsl"
 
