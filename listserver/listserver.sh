@@ -8,6 +8,7 @@
 #   listserver.sh upd <statedir> <text>        replace the published update file
 #   listserver.sh status <statedir>            exit 0 when the world there is running
 #   listserver.sh cut <statedir> <mount>       end a channel's feeder: the source dies
+#   listserver.sh resume <statedir> <mount>    start a cut channel's feeder again
 #
 # VELMORIA_WORLD_TITLES=static keeps the stream titles fixed (tests); the default
 # rotates the title of radio1.mp3 every 20 s, as a real station would.
@@ -38,7 +39,7 @@ ogg_title="Velmoria Test Lounge - Evening Chords"
 die() { echo "listserver: $*" >&2; exit 1; }
 
 usage() {
-  sed -n '5,10p' "$self" | sed 's/^# \{0,1\}//' >&2
+  sed -n '5,11p' "$self" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -255,23 +256,25 @@ render_media() {
     -ac 2 "$m/pad.wav"
 }
 
-start_feeders() {
+# One channel's feeder (feed-radio1, feed-radio2 or feed-tv1) onto the world's server.
+start_feeder() {
   local src="icecast://source:$SOURCE_PASSWORD@127.0.0.1:$PORT"
   local ff=(ffmpeg -hide_banner -loglevel warning -nostdin)
-  launch feed-radio1 "${runas[@]}" "${ff[@]}" \
+  case $1 in
+  feed-radio1) launch feed-radio1 "${runas[@]}" "${ff[@]}" \
     -re -stream_loop -1 -i "$run/media/bells.wav" \
     -c:a libmp3lame -b:a 128k -ar 44100 -ac 2 -id3v2_version 0 -write_xing 0 \
     -content_type audio/mpeg -ice_name "Velmoria Test FM" -ice_genre "Test" \
     -ice_description "Velmoria loopback test station" -ice_public 0 \
-    -f mp3 "$src$mp3_mount"
-  launch feed-radio2 "${runas[@]}" "${ff[@]}" \
+    -f mp3 "$src$mp3_mount" ;;
+  feed-radio2) launch feed-radio2 "${runas[@]}" "${ff[@]}" \
     -re -stream_loop -1 -i "$run/media/pad.wav" \
     -c:a libvorbis -q:a 1 -ar 44100 -ac 2 \
     -metadata title="$ogg_title" -metadata:s:a:0 title="$ogg_title" \
     -content_type audio/ogg -ice_name "Velmoria Test Lounge" -ice_genre "Test" \
     -ice_description "Velmoria loopback test station" -ice_public 0 \
-    -f ogg "$src$ogg_mount"
-  launch feed-tv1 "${runas[@]}" "${ff[@]}" \
+    -f ogg "$src$ogg_mount" ;;
+  feed-tv1) launch feed-tv1 "${runas[@]}" "${ff[@]}" \
     -re -f lavfi -i "testsrc2=size=320x240:rate=15" \
     -re -stream_loop -1 -i "$run/media/pad.wav" \
     -map 0:v -map 1:a \
@@ -279,7 +282,13 @@ start_feeders() {
     -b:v 250k -maxrate 300k -bufsize 600k -g 30 -keyint_min 30 -sc_threshold 0 \
     -c:a aac -b:a 64k -ar 44100 -ac 2 \
     -f hls -hls_time 2 -hls_list_size 6 -hls_flags delete_segments+temp_file \
-    -hls_segment_filename "$run/web/$hls_dir/seg%06d.ts" "$run/web/$hls_dir/index.m3u8"
+    -hls_segment_filename "$run/web/$hls_dir/seg%06d.ts" "$run/web/$hls_dir/index.m3u8" ;;
+  esac
+}
+
+start_feeders() {
+  local name
+  for name in feed-radio1 feed-radio2 feed-tv1; do start_feeder "$name"; done
 }
 
 fail_start() {
@@ -487,15 +496,19 @@ upd_cmd() {
   mv -f "$tmp" "$RUN/web/velmoria.upd"
 }
 
+feeder_of() {
+  case "$(norm_mount "$1")" in
+    "$mp3_mount") echo feed-radio1 ;;
+    "$ogg_mount") echo feed-radio2 ;;
+    /"$hls_dir" | /"$hls_dir"/*) echo feed-tv1 ;;
+    *) die "no channel $1" ;;
+  esac
+}
+
 cut_cmd() {
   load_env "$1"
   local name pid i
-  case "$(norm_mount "$2")" in
-    "$mp3_mount") name=feed-radio1 ;;
-    "$ogg_mount") name=feed-radio2 ;;
-    /"$hls_dir" | /"$hls_dir"/*) name=feed-tv1 ;;
-    *) die "no channel $2" ;;
-  esac
+  name=$(feeder_of "$2")
   pid=$(cat "$state/pids/$name.pid" 2>/dev/null) || die "$name is not running"
   is_ours "$pid" "$state" || die "$name is not running"
   kill -TERM -- "-$pid" 2>/dev/null || true
@@ -505,6 +518,31 @@ cut_cmd() {
   done
   group_alive "$pid" && kill -KILL -- "-$pid" 2>/dev/null || true
   rm -f "$state/pids/$name.pid"
+}
+
+# A cut channel's feeder starts again; returns once the mount is listed again (and, with
+# fixed titles, carries its first title again: a new source starts without one).
+resume_cmd() {
+  load_env "$1"
+  local name pid mount
+  name=$(feeder_of "$2")
+  mount=$(norm_mount "$2")
+  pid=$(cat "$state/pids/$name.pid" 2>/dev/null || true)
+  if [[ "$pid" =~ ^[0-9]+$ ]] && is_ours "$pid" "$state" && group_alive "$pid"; then return 0; fi
+  # shellcheck disable=SC1091
+  SOURCE_PASSWORD=$(. "$state/credentials" && echo "$SOURCE_PASSWORD")
+  run=$RUN
+  start_feeder "$name"
+  [ "$name" = feed-tv1 ] && return 0
+  local i
+  for ((i = 0; i < 80; i++)); do
+    if admin_get "$(admin_url /admin/listmounts)" 2>/dev/null | grep -qF "mount=\"$mount\""; then
+      if [ "$name" = feed-radio1 ] && [ "$TITLES" = static ]; then set_title "$mount" "$first_title" || true; fi
+      return 0
+    fi
+    sleep 0.25
+  done
+  die "$mount did not come back"
 }
 
 status_cmd() {
@@ -522,6 +560,7 @@ case "$cmd" in
   upd) [ $# -eq 3 ] || usage; upd_cmd "$2" "$3" ;;
   status) [ $# -eq 2 ] || usage; status_cmd "$2" ;;
   cut) [ $# -eq 3 ] || usage; cut_cmd "$2" "$3" ;;
+  resume) [ $# -eq 3 ] || usage; resume_cmd "$2" "$3" ;;
   _rotate) rotate_loop "$2" ;;
   *) usage ;;
 esac

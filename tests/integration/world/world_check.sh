@@ -112,6 +112,11 @@ check "update file now announces 1.7.3" test "$(curl -sf --max-time 5 "$sbase/ve
 check "cut ends a channel's source" bash "$script" cut "$spare" radio2.ogg
 check "the cut channel is gone" bash -c '! curl -sf --max-time 5 "$1" | grep -qF "/streams/radio2.ogg"' _ "$sbase/status-json.xsl"
 check "the other channels stay" bash -c 'curl -sf --max-time 5 "$1" | grep -qF "/streams/radio1.mp3"' _ "$sbase/status-json.xsl"
+check "resume brings the cut channel back" bash "$script" resume "$spare" radio2.ogg
+# A new source has no burst yet: a listener gets what it sends from now on.
+check "the resumed channel delivers Ogg pages" bash -c 'curl -s --max-time 4 -o "$2" "$1"; [ "$(stat -c %s "$2")" -gt 4000 ] && head -c 4 "$2" | grep -q OggS' _ "$sbase/streams/radio2.ogg" "$tmp/r2b.ogg"
+check "the resumed channel decodes as vorbis" test "$(codec "$tmp/r2b.ogg")" = vorbis
+check "resume of a running channel is harmless" bash "$script" resume "$spare" radio1.mp3
 
 busy="$tmp/busy"
 check "start on a busy port fails" bash -c '! bash "$1" start "$2" "$3" >/dev/null 2>&1' _ "$script" "$busy" "$port"
