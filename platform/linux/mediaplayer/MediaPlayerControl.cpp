@@ -293,8 +293,8 @@ void MediaPlayerControl::onLoad(std::uint64_t hook)
             if (!self->m_entryRouted)
                 qCWarning(lcMedia, "the player core would not take the component's stream");
             // Only MP3/AAC answers are routed, but the core does not see their type: told
-            // nothing, it probes some 64 KB past the burst (seconds of a live stream)
-            // before it starts. The score it takes from an audio/mpeg answer instead.
+            // nothing, it probes seconds of a live stream past the burst before it starts.
+            // The score it takes from an audio/mpeg answer instead.
             else if (mpv_set_property_string(self->m_mpv, "file-local-options/demuxer-lavf-probescore", "24") < 0)
                 qCWarning(lcMedia, "the player core would not take the stream's probe hint");
         }
