@@ -18,11 +18,14 @@ bench_require() {
   done
 }
 
-# Prints the first port from $1 on that nobody listens on.
+# Prints the first port from $1 on that nobody listens on, nor on its https port (+ 4).
 bench_spare_port() {
   local port=$1 i
   for ((i = 0; i < 20; i++)); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || break
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null &&
+      ! (exec 3<>"/dev/tcp/127.0.0.1/$((port + 4))") 2>/dev/null; then
+      break
+    fi
     port=$((port + 1))
   done
   echo "$port"

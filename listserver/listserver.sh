@@ -9,7 +9,7 @@
 #   listserver.sh upd <statedir> <text>        replace the published update file
 #   listserver.sh status <statedir>            exit 0 when the world there is running
 #   listserver.sh cut <statedir> <mount>       end a channel's feeder: the source dies
-#   listserver.sh feed <statedir> <mount>      start a cut channel's feeder again
+#   listserver.sh resume <statedir> <mount>    start a cut channel's feeder again
 #
 # VELMORIA_WORLD_TITLES=static keeps the stream titles fixed (tests); the default
 # rotates the title of radio1.mp3 every 20 s, as a real station would.
@@ -17,6 +17,8 @@
 # VELMORIA_WORLD_LAN=1 also serves on this machine's first non-loopback IPv4 address
 # (hostname -I), written to world.env as LAN_ADDRESS (empty when there is none): a web
 # engine sends only such addresses through a proxy.
+# The same server also answers https on 127.0.0.1 at port + 4 (HTTPS_PORT in world.env)
+# with a self-signed certificate made at start (tls-cert.pem in the state folder).
 # shellcheck disable=SC2015  # "a && b || true" is meant: b may fail harmlessly
 set -euo pipefail
 set +m
@@ -26,6 +28,9 @@ unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 self="$here/listserver.sh"
 default_port=18311
+# The https socket's offset from the port: clear of the other worlds' ports and their
+# https ports in the test port map (listserver/README.md).
+https_offset=4
 mp3_mount=/streams/radio1.mp3
 ogg_mount=/streams/radio2.ogg
 hls_dir=streams/tv1
@@ -164,12 +169,13 @@ xml_text() { sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' -e 's/"/\&q
 
 write_config() {
   local port=$1 source_pw=$2 admin_pw=$3 relay_pw=$4
-  local xrun xadmin lan_socket=""
+  local xrun xadmin xtls lan_socket=""
   if [ -n "$LAN_ADDRESS" ]; then
     lan_socket="  <listen-socket><port>$port</port><bind-address>$LAN_ADDRESS</bind-address></listen-socket>"
   fi
   xrun=$(xml_text "$run")
   xadmin=$(xml_text "$admin_root")
+  xtls=$(xml_text "$run/tls.pem")
   cat >"$run/icecast.xml" <<EOF
 <icecast>
   <location>Velmoria test world</location>
@@ -194,6 +200,11 @@ write_config() {
     <port>$port</port>
     <bind-address>127.0.0.1</bind-address>
   </listen-socket>
+  <listen-socket>
+    <port>$HTTPS_PORT</port>
+    <bind-address>127.0.0.1</bind-address>
+    <ssl>1</ssl>
+  </listen-socket>
 $lan_socket
   <mount type="normal">
     <mount-name>$mp3_mount</mount-name>
@@ -207,6 +218,7 @@ $lan_socket
     <webroot>$xrun/web</webroot>
     <adminroot>$xadmin</adminroot>
     <pidfile>$xrun/icecast.pid</pidfile>
+    <ssl-certificate>$xtls</ssl-certificate>
     <alias source="/" destination="/index.html"/>
   </paths>
   <logging>
@@ -254,43 +266,39 @@ render_media() {
     -ac 2 "$m/pad.wav"
 }
 
-# One channel's feeder, by its name.
+# One channel's feeder (feed-radio1, feed-radio2 or feed-tv1) onto the world's server.
 start_feeder() {
   local src="icecast://source:$SOURCE_PASSWORD@127.0.0.1:$PORT"
   local ff=(ffmpeg -hide_banner -loglevel warning -nostdin)
-  case "$1" in
-    feed-radio1)
-      launch feed-radio1 "${runas[@]}" "${ff[@]}" \
-        -re -stream_loop -1 -i "$run/media/bells.wav" \
-        -c:a libmp3lame -b:a 128k -ar 44100 -ac 2 -id3v2_version 0 -write_xing 0 \
-        -content_type audio/mpeg -ice_name "Velmoria Test FM" -ice_genre "Test" \
-        -ice_description "Velmoria loopback test station" -ice_public 0 \
-        -f mp3 "$src$mp3_mount" ;;
-    feed-radio2)
-      launch feed-radio2 "${runas[@]}" "${ff[@]}" \
-        -re -stream_loop -1 -i "$run/media/pad.wav" \
-        -c:a libvorbis -q:a 1 -ar 44100 -ac 2 \
-        -metadata title="$ogg_title" -metadata:s:a:0 title="$ogg_title" \
-        -content_type audio/ogg -ice_name "Velmoria Test Lounge" -ice_genre "Test" \
-        -ice_description "Velmoria loopback test station" -ice_public 0 \
-        -f ogg "$src$ogg_mount" ;;
-    feed-tv1)
-      launch feed-tv1 "${runas[@]}" "${ff[@]}" \
-        -re -f lavfi -i "testsrc2=size=320x240:rate=15" \
-        -re -stream_loop -1 -i "$run/media/pad.wav" \
-        -map 0:v -map 1:a \
-        -c:v libx264 -preset ultrafast -tune zerolatency -profile:v baseline -pix_fmt yuv420p \
-        -b:v 250k -maxrate 300k -bufsize 600k -g 30 -keyint_min 30 -sc_threshold 0 \
-        -c:a aac -b:a 64k -ar 44100 -ac 2 \
-        -f hls -hls_time 2 -hls_list_size 6 -hls_flags delete_segments+temp_file \
-        -hls_segment_filename "$run/web/$hls_dir/seg%06d.ts" "$run/web/$hls_dir/index.m3u8" ;;
+  case $1 in
+  feed-radio1) launch feed-radio1 "${runas[@]}" "${ff[@]}" \
+    -re -stream_loop -1 -i "$run/media/bells.wav" \
+    -c:a libmp3lame -b:a 128k -ar 44100 -ac 2 -id3v2_version 0 -write_xing 0 \
+    -content_type audio/mpeg -ice_name "Velmoria Test FM" -ice_genre "Test" \
+    -ice_description "Velmoria loopback test station" -ice_public 0 \
+    -f mp3 "$src$mp3_mount" ;;
+  feed-radio2) launch feed-radio2 "${runas[@]}" "${ff[@]}" \
+    -re -stream_loop -1 -i "$run/media/pad.wav" \
+    -c:a libvorbis -q:a 1 -ar 44100 -ac 2 \
+    -metadata title="$ogg_title" -metadata:s:a:0 title="$ogg_title" \
+    -content_type audio/ogg -ice_name "Velmoria Test Lounge" -ice_genre "Test" \
+    -ice_description "Velmoria loopback test station" -ice_public 0 \
+    -f ogg "$src$ogg_mount" ;;
+  feed-tv1) launch feed-tv1 "${runas[@]}" "${ff[@]}" \
+    -re -f lavfi -i "testsrc2=size=320x240:rate=15" \
+    -re -stream_loop -1 -i "$run/media/pad.wav" \
+    -map 0:v -map 1:a \
+    -c:v libx264 -preset ultrafast -tune zerolatency -profile:v baseline -pix_fmt yuv420p \
+    -b:v 250k -maxrate 300k -bufsize 600k -g 30 -keyint_min 30 -sc_threshold 0 \
+    -c:a aac -b:a 64k -ar 44100 -ac 2 \
+    -f hls -hls_time 2 -hls_list_size 6 -hls_flags delete_segments+temp_file \
+    -hls_segment_filename "$run/web/$hls_dir/seg%06d.ts" "$run/web/$hls_dir/index.m3u8" ;;
   esac
 }
 
 start_feeders() {
-  start_feeder feed-radio1
-  start_feeder feed-radio2
-  start_feeder feed-tv1
+  local name
+  for name in feed-radio1 feed-radio2 feed-tv1; do start_feeder "$name"; done
 }
 
 fail_start() {
@@ -317,6 +325,23 @@ wait_for() {
 
 server_is_ours() {
   [ "$(curl -s --max-time 2 "http://127.0.0.1:$PORT/world-id.txt" 2>/dev/null)" = "$WORLD_ID" ]
+}
+
+https_is_ours() {
+  [ "$(curl -s --max-time 2 --cacert "$state/tls-cert.pem" \
+    "https://127.0.0.1:$HTTPS_PORT/world-id.txt" 2>/dev/null)" = "$WORLD_ID" ]
+}
+
+# A new self-signed certificate per start. Icecast takes key and certificate in one
+# file (in the run folder, readable by the server only); clients that want to verify
+# it find the certificate alone in the state folder.
+make_certificate() {
+  openssl req -x509 -newkey rsa:2048 -nodes -days 7 -subj "/CN=127.0.0.1" \
+    -addext "subjectAltName=IP:127.0.0.1,DNS:localhost" \
+    -keyout "$run/tls.key" -out "$state/tls-cert.pem" >/dev/null 2>&1 ||
+    die "openssl could not make the certificate"
+  (umask 077 && cat "$run/tls.key" "$state/tls-cert.pem" >"$run/tls.pem")
+  rm -f "$run/tls.key"
 }
 
 mounts_live() {
@@ -348,7 +373,7 @@ start_world() {
   local state_arg=$1
   PORT=${2:-$default_port}
   [[ "$PORT" =~ ^[0-9]+$ ]] && [ "$PORT" -ge 1024 ] && [ "$PORT" -le 65535 ] || die "bad port '$PORT'"
-  need icecast2 ffmpeg curl setsid
+  need icecast2 ffmpeg curl setsid openssl
   [ ${#runas[@]} -eq 0 ] || { need setpriv; id "$service_user" >/dev/null 2>&1 || die "no user $service_user"; }
 
   state=$(abs_dir "$state_arg")
@@ -358,10 +383,15 @@ start_world() {
   if [ -n "${VELMORIA_WORLD_REGISTRY:-}" ]; then echo "$state" >>"$VELMORIA_WORLD_REGISTRY"; fi
   mkdir -p "$state/pids"
   rm -f "$state/world.env"
-  local rc=0
-  curl -s --max-time 1 -o /dev/null "http://127.0.0.1:$PORT/" || rc=$?
-  # 7: nothing listens there, as it should be.
-  [ "$rc" -eq 7 ] || die "port $PORT is in use (another world, perhaps from another build folder?)"
+  HTTPS_PORT=$((PORT + https_offset))
+  [ "$HTTPS_PORT" -le 65535 ] || die "bad port '$PORT': no room for the https port"
+  local rc p
+  for p in "$PORT" "$HTTPS_PORT"; do
+    rc=0
+    curl -s --max-time 1 -o /dev/null "http://127.0.0.1:$p/" || rc=$?
+    # 7: nothing listens there, as it should be.
+    [ "$rc" -eq 7 ] || die "port $p is in use (another world, perhaps from another build folder?)"
+  done
 
   # The run folder must be reachable by the service user; a state folder under a
   # private home is not, and then the run folder goes to /tmp instead.
@@ -409,14 +439,16 @@ start_world() {
     LAN_ADDRESS=$(lan_address)
   fi
   write_config "$PORT" "$SOURCE_PASSWORD" "$admin_pw" "$relay_pw"
+  make_certificate
   render_media
   if [ -n "$service_user" ]; then
     chown -R "$service_user:icecast" "$run"
   fi
-  chmod 600 "$run/icecast.xml"
+  chmod 600 "$run/icecast.xml" "$run/tls.pem"
 
   {
     printf 'PORT=%q\n' "$PORT"
+    printf 'HTTPS_PORT=%q\n' "$HTTPS_PORT"
     printf 'RUN=%q\n' "$run"
     printf 'WORLD_ID=%q\n' "$WORLD_ID"
     printf 'TITLES=%q\n' "${VELMORIA_WORLD_TITLES:-rotate}"
@@ -425,6 +457,7 @@ start_world() {
 
   launch icecast "${runas[@]}" icecast2 -c "$run/icecast.xml"
   wait_for "the server on port $PORT" 40 server_is_ours
+  wait_for "https on port $HTTPS_PORT" 20 https_is_ours
   start_feeders
   wait_for "the live mounts" 80 mounts_live
   set_title "$mp3_mount" "$first_title" || fail_start "could not set the stream title"
@@ -500,18 +533,6 @@ cut_cmd() {
   rm -f "$state/pids/$name.pid"
 }
 
-# A cut channel's feeder again (nothing when it runs); waits until the mounts are live.
-feed_cmd() {
-  load_env "$1"
-  local name pid
-  name=$(feeder_of "$2")
-  pid=$(cat "$state/pids/$name.pid" 2>/dev/null) && is_ours "$pid" "$state" && group_alive "$pid" && return 0
-  run=$RUN
-  SOURCE_PASSWORD=$(sed -n 's/^SOURCE_PASSWORD=//p' "$state/credentials")
-  start_feeder "$name"
-  wait_for "the live mounts" 80 mounts_live
-}
-
 status_cmd() {
   load_env "$1"
   local pid
@@ -527,7 +548,7 @@ case "$cmd" in
   upd) [ $# -eq 3 ] || usage; upd_cmd "$2" "$3" ;;
   status) [ $# -eq 2 ] || usage; status_cmd "$2" ;;
   cut) [ $# -eq 3 ] || usage; cut_cmd "$2" "$3" ;;
-  feed) [ $# -eq 3 ] || usage; feed_cmd "$2" "$3" ;;
+  resume) [ $# -eq 3 ] || usage; resume_cmd "$2" "$3" ;;
   _rotate) rotate_loop "$2" ;;
   *) usage ;;
 esac

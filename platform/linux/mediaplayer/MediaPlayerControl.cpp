@@ -315,6 +315,11 @@ void MediaPlayerControl::onLoad(std::uint64_t hook)
             self->m_entryRouted = mpv_set_property_string(self->m_mpv, "stream-open-filename", routed.toUtf8().constData()) >= 0;
             if (!self->m_entryRouted)
                 qCWarning(lcMedia, "the player core would not take the component's stream");
+            // Only MP3/AAC answers are routed, but the core does not see their type: told
+            // nothing, it probes seconds of a live stream past the burst before it starts.
+            // The score it takes from an audio/mpeg answer instead.
+            else if (mpv_set_property_string(self->m_mpv, "file-local-options/demuxer-lavf-probescore", "24") < 0)
+                qCWarning(lcMedia, "the player core would not take the stream's probe hint");
         }
         mpv_hook_continue(self->m_mpv, hook);
     });

@@ -361,6 +361,54 @@ TEST_F(MediaPlayerTest, PicturesAroundTheStreamPlayUnderTheirTitles)
     }
 }
 
+// The core reads a station through the component without the answer's type. It must
+// still start from the server's burst alone, as it does when it reads the answer itself,
+// not wait for more of the live stream: here the station sends nothing after its burst,
+// so a core that waits plays only once the stalled line has been asked again.
+TEST_F(MediaPlayerTest, AStationStartsFromItsBurstAlone)
+{
+    // 48 KB (3 s) of the world's MP3 station as the burst.
+    QByteArray burst;
+    {
+        const QUrl world(radioUrl());
+        QTcpSocket line;
+        line.connectToHost(world.host(), static_cast<quint16>(world.port(80)));
+        ASSERT_TRUE(line.waitForConnected(5000));
+        line.write("GET " + world.path().toUtf8() + " HTTP/1.0\r\n\r\n");
+        QByteArray got;
+        while (got.size() < 60 * 1024 && line.waitForReadyRead(5000))
+            got += line.readAll();
+        const qsizetype head = got.indexOf("\r\n\r\n");
+        ASSERT_GT(head, 0);
+        burst = got.mid(head + 4, 48 * 1024);
+        ASSERT_EQ(burst.size(), 48 * 1024);
+    }
+    QTcpServer station;
+    ASSERT_TRUE(station.listen(QHostAddress::LocalHost));
+    int requests = 0;
+    QObject::connect(&station, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = station.nextPendingConnection()) {
+            ++requests;
+            QObject::connect(s, &QTcpSocket::readyRead, s, [s, &burst] {
+                if (!s->property("asked").toByteArray().isEmpty())
+                    return;
+                const QByteArray asked = s->readAll();
+                s->setProperty("asked", asked);
+                s->write("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\nicy-name: Burst FM\r\n\r\n" + burst);
+            });
+        }
+    });
+    ASSERT_TRUE(player->setURL(QStringLiteral("http://127.0.0.1:%1/burst.mp3").arg(station.serverPort())));
+    int requestsWhenPlaying = 0;
+    ASSERT_TRUE(waitFor([&] {
+        if (player->playState() != 3)
+            return false;
+        requestsWhenPlaying = requests;
+        return true;
+    }, 15000)) << player->status().toStdString();
+    EXPECT_EQ(requestsWhenPlaying, 1) << "it played only after the line stalled and was asked again";
+}
+
 // A stream that answers and then sends nothing: the connecting picture stays shown
 // while it buffers, and the stopped picture follows once it gives up.
 // A "stream" that is a web page (a captive portal, a moved station): a permanent error,

@@ -75,7 +75,7 @@ PlayerDriver* DropEndToEnd::player = nullptr;
 // seconds: the player comes back to the station and stays there.
 TEST_F(DropEndToEnd, AStationThatDropsAfterThePointerCrossedTheListComesBackAndStays)
 {
-    ASSERT_TRUE(world(QStringLiteral("feed")));   // another test of this world may have cut it
+    ASSERT_TRUE(world(QStringLiteral("resume")));   // another test of this world may have cut it
     ASSERT_TRUE(waitUntil([this] { return w().vrChannelCount.toInt() > 3; }, 15000));
     ASSERT_TRUE(player->clickLink(QStringLiteral("Canada - Maple Classics")));
     ASSERT_TRUE(waitUntil([&] { return player->media().playState() == 3; }, 15000))
@@ -92,7 +92,7 @@ TEST_F(DropEndToEnd, AStationThatDropsAfterThePointerCrossedTheListComesBackAndS
 
     ASSERT_TRUE(world(QStringLiteral("cut")));
     QTest::qWait(2000);
-    ASSERT_TRUE(world(QStringLiteral("feed")));
+    ASSERT_TRUE(world(QStringLiteral("resume")));
     ASSERT_TRUE(waitUntil([&] { return PlayerDriver::listeners(kWorld, kMount) == 1; }, 15000))
         << player->media().status().toStdString();
     ASSERT_TRUE(waitUntil([&] { return player->media().playState() == 3 && player->media().status() == "Playing"; }, 15000))

@@ -60,6 +60,11 @@ check "radio1.mp3 is audio/mpeg" bash -c '[[ "$1" == audio/mpeg* ]]' _ "$(curl -
 check "radio2.ogg delivers Ogg pages" bash -c 'curl -s --max-time 3 -o "$2" "$1"; [ "$(stat -c %s "$2")" -gt 10000 ] && head -c 4 "$2" | grep -q OggS' _ "$base/streams/radio2.ogg" "$tmp/r2.ogg"
 check "radio2.ogg decodes as vorbis" test "$(codec "$tmp/r2.ogg")" = vorbis
 check "radio2.ogg carries its title" grep -aq 'Velmoria Test Lounge - Evening Chords' "$tmp/r2.ogg"
+# The same station over https, with the certificate of this run (mpv takes it unchecked).
+https_port=$(. "$state/world.env" && echo "${HTTPS_PORT:-}")
+check "world.env names the https port" test -n "$https_port"
+check "radio1.mp3 over https, certificate verified" bash -c 'curl -s --max-time 3 --cacert "$2" -o "$3" "$1"; [ "$(stat -c %s "$3")" -gt 20000 ]' _ "https://127.0.0.1:$https_port/streams/radio1.mp3" "$state/tls-cert.pem" "$tmp/r1s.mp3"
+check "radio1.mp3 over https decodes as mp3" test "$(codec "$tmp/r1s.mp3")" = mp3
 check "radio1.mp3 sends its ICY title" bash -c '{ curl -s --max-time 8 -H "Icy-MetaData: 1" "$1" || true; } | grep -aqF "StreamTitle='"'"'Velmoria Test FM - Morning Tone'"'"';"' _ "$base/streams/radio1.mp3"
 check "status lists both titles" bash -c 's=$(curl -sf --max-time 5 "$1"); grep -qF "Velmoria Test FM - Morning Tone" <<<"$s" && grep -qF "Velmoria Test Lounge - Evening Chords" <<<"$s"' _ "$base/status-json.xsl"
 
@@ -109,6 +114,11 @@ check "update file now announces 1.7.3" test "$(curl -sf --max-time 5 "$sbase/ve
 check "cut ends a channel's source" bash "$script" cut "$spare" radio2.ogg
 check "the cut channel is gone" bash -c '! curl -sf --max-time 5 "$1" | grep -qF "/streams/radio2.ogg"' _ "$sbase/status-json.xsl"
 check "the other channels stay" bash -c 'curl -sf --max-time 5 "$1" | grep -qF "/streams/radio1.mp3"' _ "$sbase/status-json.xsl"
+check "resume brings the cut channel back" bash "$script" resume "$spare" radio2.ogg
+# A new source has no burst yet: a listener gets what it sends from now on.
+check "the resumed channel delivers Ogg pages" bash -c 'curl -s --max-time 4 -o "$2" "$1"; [ "$(stat -c %s "$2")" -gt 4000 ] && head -c 4 "$2" | grep -q OggS' _ "$sbase/streams/radio2.ogg" "$tmp/r2b.ogg"
+check "the resumed channel decodes as vorbis" test "$(codec "$tmp/r2b.ogg")" = vorbis
+check "resume of a running channel is harmless" bash "$script" resume "$spare" radio1.mp3
 
 busy="$tmp/busy"
 check "start on a busy port fails" bash -c '! bash "$1" start "$2" "$3" >/dev/null 2>&1' _ "$script" "$busy" "$port"
