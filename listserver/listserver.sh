@@ -533,6 +533,31 @@ cut_cmd() {
   rm -f "$state/pids/$name.pid"
 }
 
+# A cut channel's feeder starts again; returns once the mount is listed again (and, with
+# fixed titles, carries its first title again: a new source starts without one).
+resume_cmd() {
+  load_env "$1"
+  local name pid mount
+  name=$(feeder_of "$2")
+  mount=$(norm_mount "$2")
+  pid=$(cat "$state/pids/$name.pid" 2>/dev/null || true)
+  if [[ "$pid" =~ ^[0-9]+$ ]] && is_ours "$pid" "$state" && group_alive "$pid"; then return 0; fi
+  # shellcheck disable=SC1091
+  SOURCE_PASSWORD=$(. "$state/credentials" && echo "$SOURCE_PASSWORD")
+  run=$RUN
+  start_feeder "$name"
+  [ "$name" = feed-tv1 ] && return 0
+  local i
+  for ((i = 0; i < 80; i++)); do
+    if admin_get "$(admin_url /admin/listmounts)" 2>/dev/null | grep -qF "mount=\"$mount\""; then
+      if [ "$name" = feed-radio1 ] && [ "$TITLES" = static ]; then set_title "$mount" "$first_title" || true; fi
+      return 0
+    fi
+    sleep 0.25
+  done
+  die "$mount did not come back"
+}
+
 status_cmd() {
   load_env "$1"
   local pid

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real player's stream path under a restless pointer and a flaky line, on a private
 # test world, the radio playing (sound to the null output):
 #   bounds  the pointer crosses stream links of the channel list 200 times in a minute
