@@ -31,14 +31,38 @@ protected:
 
 class LinkGuardTest : public BrowserTest {};
 
+// The web engine's accessibility interfaces are built without type information, which
+// the sanitizer's check of the dynamic type cannot read: what calls into them goes
+// without that check.
+#define VELMORIA_NO_TYPE_CHECK __attribute__((no_sanitize("vptr")))
+
 // The page's link of that name in the accessibility tree below the interface.
-QAccessibleInterface* accessibleLink(QAccessibleInterface* node, const QString& name, int depth = 0)
+VELMORIA_NO_TYPE_CHECK QAccessibleInterface* accessibleLink(QAccessibleInterface* node, const QString& name, int depth = 0)
 {
     if (!node || depth > 20) return nullptr;
     if (node->role() == QAccessible::Link && node->text(QAccessible::Name) == name) return node;
     for (int i = 0; i < node->childCount(); ++i)
         if (QAccessibleInterface* found = accessibleLink(node->child(i), name, depth + 1)) return found;
     return nullptr;
+}
+
+// Its actions; called here rather than through the header's inline helper, which is
+// checked where it is compiled.
+VELMORIA_NO_TYPE_CHECK QAccessibleActionInterface* actionsOf(QAccessibleInterface* link)
+{
+    return link ? static_cast<QAccessibleActionInterface*>(link->interface_cast(QAccessible::ActionInterface)) : nullptr;
+}
+
+// Whether a screen reader can move the focus to it.
+VELMORIA_NO_TYPE_CHECK bool focusable(QAccessibleInterface* link)
+{
+    QAccessibleActionInterface* actions = actionsOf(link);
+    return actions && actions->actionNames().contains(QAccessibleActionInterface::setFocusAction());
+}
+
+VELMORIA_NO_TYPE_CHECK void focus(QAccessibleInterface* link)
+{
+    actionsOf(link)->doAction(QAccessibleActionInterface::setFocusAction());
 }
 }
 
@@ -139,10 +163,9 @@ TEST_F(LinkGuardTest, LinkFocusedThroughTheAccessibilityInterfaceRunsOnTheUsersK
     QAccessibleInterface* link = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         link = accessibleLink(QAccessible::queryAccessibleInterface(view()), QStringLiteral("Serbia - Spoken Radio"));
-        return link && link->actionInterface();
+        return focusable(link);
     }, 10000));
-    ASSERT_TRUE(link->actionInterface()->actionNames().contains(QAccessibleActionInterface::setFocusAction()));
-    link->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+    focus(link);
     ASSERT_TRUE(waitUntil([&] { return activeElementText() == QStringLiteral("Serbia - Spoken Radio"); }, 5000));
     settle(300);
     EXPECT_EQ(sink.count(QStringLiteral("Before stream:")), 0);   // the focus alone runs nothing
