@@ -76,7 +76,8 @@ PlayerDriver* DropEndToEnd::player = nullptr;
 TEST_F(DropEndToEnd, AStationThatDropsAfterThePointerCrossedTheListComesBackAndStays)
 {
     ASSERT_TRUE(world(QStringLiteral("resume")));   // another test of this world may have cut it
-    ASSERT_TRUE(waitUntil([this] { return w().vrChannelCount.toInt() > 3; }, 15000));
+    // Under the sanitizer build on a busy machine the first list load can take long.
+    ASSERT_TRUE(waitUntil([this] { return w().vrChannelCount.toInt() > 3; }, 45000));
     ASSERT_TRUE(player->clickLink(QStringLiteral("Canada - Maple Classics")));
     ASSERT_TRUE(waitUntil([&] { return player->media().playState() == 3; }, 15000))
         << player->media().status().toStdString();
