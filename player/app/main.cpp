@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The player's process: the platform's real services, then the system's entry routine.
 #include "controls/ControlAccessibility.h"
+#include "platform/linux/browser/RenderPath.h"
 #include "platform/linux/browser/WebEngineBrowser.h"
 #include "player/app/LinuxPlatform.h"
 #include "player/mpris/MainWindowMprisHost.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
     ShaderCacheGuard::apply();
     WebEngineBrowser::registerSchemes();
     app.emplace(argc, argv);
+    RenderPath::choose();
     QApplication::setApplicationName(QStringLiteral("Velmoria - Rare KLX Player"));
     QApplication::setQuitOnLastWindowClosed(false);
     ControlAccessibility::install();

@@ -6,6 +6,7 @@
 #include "platform/linux/mediaplayer/StreamReconnect.h"
 #include "platform/linux/mediaplayer/StreamSources.h"
 #include "platform/linux/mediaplayer/SystemProxy.h"
+#include "platform/linux/browser/RenderPath.h"
 #include "platform/linux/mediaplayer/VideoArea.h"
 #include "platform/linux/mediaplayer/VideoWidget.h"
 
@@ -231,7 +232,7 @@ MediaPlayerControl::MediaPlayerControl(mpv_handle* mpv, IRegistry* registry, QWi
     });
     connect(m_sources.get(), &StreamSources::bridgingChanged, this, [this](bool on) { m_machine.bridging(on); });
     m_area = new VideoArea(parent);
-    auto* video = new VideoWidget(m_mpv, m_area);
+    auto* video = new VideoWidget(m_mpv, m_area, RenderPath::software());
     m_area->setVideo(video);
     connect(video, &VideoWidget::mouseMoved, this, [this](int b, int s, double x, double y) {
         notify([&](IMediaPlayerEvents& sink) { sink.MouseMove(b, s, x, y); });

@@ -1,23 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/mediaplayer/VideoWidget.h"
+#include "platform/linux/mediaplayer/VideoGlSurface.h"
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
+#include <QPainter>
 
 #include <mpv/client.h>
-#include <mpv/render_gl.h>
+#include <mpv/render.h>
+
+#include <new>
 
 namespace {
 
-void* getProcAddress(void*, const char* name)
-{
-    QOpenGLContext* ctx = QOpenGLContext::currentContext();
-    if (!ctx)
-        return nullptr;
-    return reinterpret_cast<void*>(ctx->getProcAddress(QByteArray(name)));
-}
+// The core's software renderer is fastest with rows and start on 64 bytes.
+constexpr std::size_t kAlign = 64;
 
 int buttonsOf(Qt::MouseButtons b)
 {
@@ -39,103 +37,104 @@ int shiftOf(Qt::KeyboardModifiers m)
 
 } // namespace
 
-VideoWidget::VideoWidget(mpv_handle* mpv, QWidget* parent)
-    : QOpenGLWidget(parent), m_mpv(mpv)
+void VideoWidget::FreeAligned::operator()(unsigned char* p) const
 {
+    ::operator delete[](p, std::align_val_t(kAlign));
+}
+
+VideoWidget::VideoWidget(mpv_handle* mpv, QWidget* parent, bool software)
+    : QWidget(parent), m_mpv(mpv)
+{
+    setObjectName(QStringLiteral("video"));
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    if (software) {
+        startSoftwareRenderer();
+        return;
+    }
+    m_gl = new VideoGlSurface(mpv, this);
+    m_gl->setGeometry(rect());
+    connect(m_gl, &VideoGlSurface::rendererFailed, this, &VideoWidget::rendererFailed);
+    connect(m_gl, &VideoGlSurface::rendererReady, this, &VideoWidget::rendererReady);
 }
 
 VideoWidget::~VideoWidget()
 {
-    disconnect(m_contextGone);
-    if (m_render) {
-        makeCurrent();
-        releaseRenderer();
-        doneCurrent();
-    }
+    if (m_software) mpv_render_context_free(m_software);
 }
 
-void VideoWidget::initializeGL()
+void VideoWidget::startSoftwareRenderer()
 {
-    try {
-        if (m_render)
-            return;
-        mpv_opengl_init_params gl{};
-        gl.get_proc_address = getProcAddress;
-        gl.get_proc_address_ctx = nullptr;
-        mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
-            {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
-            {MPV_RENDER_PARAM_INVALID, nullptr}};
-        if (!m_mpv || mpv_render_context_create(&m_render, m_mpv, params) < 0) {
-            m_render = nullptr;
-            emit rendererFailed();
-            return;
-        }
-        mpv_render_context_set_update_callback(m_render, &VideoWidget::onRenderUpdate, this);
-        // The context goes away when the widget moves to another top-level window
-        // (full screen and back); the renderer must go before it.
-        disconnect(m_contextGone);
-        m_contextGone = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
-            if (!m_render)
-                return;
-            makeCurrent();
-            releaseRenderer();
-            doneCurrent();
-        }, Qt::DirectConnection);
-        emit rendererReady();
-    } catch (...) {
-    }
-}
-
-void VideoWidget::releaseRenderer()
-{
-    if (!m_render)
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
+        {MPV_RENDER_PARAM_INVALID, nullptr}};
+    if (!m_mpv || mpv_render_context_create(&m_software, m_mpv, params) < 0) {
+        m_software = nullptr;
+        // Told once the control is connected, as the GL surface tells it.
+        QMetaObject::invokeMethod(this, &VideoWidget::rendererFailed, Qt::QueuedConnection);
         return;
-    mpv_render_context_free(m_render);
-    m_render = nullptr;
-}
-
-void VideoWidget::paintGL()
-{
-    try {
-        // Without a configured video output (stopped, or a radio stream) the core would
-        // leave the last picture standing.
-        int configured = 0;
-        if (!m_render || mpv_get_property(m_mpv, "vo-configured", MPV_FORMAT_FLAG, &configured) < 0 || !configured) {
-            clearToBlack();
-            return;
-        }
-        const qreal dpr = devicePixelRatioF();
-        mpv_opengl_fbo fbo{};
-        fbo.fbo = static_cast<int>(defaultFramebufferObject());
-        fbo.w = static_cast<int>(width() * dpr);
-        fbo.h = static_cast<int>(height() * dpr);
-        fbo.internal_format = 0;
-        int flipY = 1;
-        mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
-            {MPV_RENDER_PARAM_FLIP_Y, &flipY},
-            {MPV_RENDER_PARAM_INVALID, nullptr}};
-        if (mpv_render_context_render(m_render, params) < 0)
-            clearToBlack();
-    } catch (...) {
     }
+    mpv_render_context_set_update_callback(m_software, &VideoWidget::onSoftwareUpdate, this);
+    QMetaObject::invokeMethod(this, &VideoWidget::rendererReady, Qt::QueuedConnection);
 }
 
-void VideoWidget::clearToBlack()
+bool VideoWidget::hasRenderer() const
 {
-    QOpenGLFunctions* f = context()->functions();
-    f->glClearColor(0, 0, 0, 1);
-    f->glClear(GL_COLOR_BUFFER_BIT);
+    return m_gl ? m_gl->hasRenderer() : m_software != nullptr;
 }
 
-void VideoWidget::onRenderUpdate(void* self)
+void VideoWidget::onSoftwareUpdate(void* self)
 {
     // Called on a player thread: only hand the request over to the UI thread.
     auto* w = static_cast<VideoWidget*>(self);
     QMetaObject::invokeMethod(w, [w] { w->update(); }, Qt::QueuedConnection);
+}
+
+bool VideoWidget::paintSoftwareFrame()
+{
+    // Without a configured video output (stopped, or a radio stream) the core would
+    // leave the last picture standing.
+    int configured = 0;
+    if (!m_software || mpv_get_property(m_mpv, "vo-configured", MPV_FORMAT_FLAG, &configured) < 0 || !configured)
+        return false;
+    const qreal dpr = devicePixelRatioF();
+    const QSize size(qMax(1, static_cast<int>(width() * dpr)), qMax(1, static_cast<int>(height() * dpr)));
+    if (size != m_frameSize || !m_frame) {
+        m_stride = (static_cast<std::size_t>(size.width()) * 4 + kAlign - 1) / kAlign * kAlign;
+        m_frame.reset(static_cast<unsigned char*>(
+            ::operator new[](m_stride * static_cast<std::size_t>(size.height()), std::align_val_t(kAlign))));
+        m_frameSize = size;
+    }
+    int sizeParam[2] = {size.width(), size.height()};
+    char format[] = "rgb0";
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_SW_SIZE, sizeParam},
+        {MPV_RENDER_PARAM_SW_FORMAT, format},
+        {MPV_RENDER_PARAM_SW_STRIDE, &m_stride},
+        {MPV_RENDER_PARAM_SW_POINTER, m_frame.get()},
+        {MPV_RENDER_PARAM_INVALID, nullptr}};
+    if (mpv_render_context_render(m_software, params) < 0) return false;
+    QImage frame(m_frame.get(), size.width(), size.height(), static_cast<qsizetype>(m_stride), QImage::Format_RGBX8888);
+    frame.setDevicePixelRatio(dpr);
+    QPainter(this).drawImage(QPoint(0, 0), frame);
+    return true;
+}
+
+void VideoWidget::paintEvent(QPaintEvent*)
+{
+    if (m_gl) return;   // the surface covers every pixel
+    try {
+        if (!paintSoftwareFrame()) QPainter(this).fillRect(rect(), Qt::black);
+    } catch (...) {
+        QPainter(this).fillRect(rect(), Qt::black);
+    }
+}
+
+void VideoWidget::resizeEvent(QResizeEvent* event)
+{
+    if (m_gl) m_gl->setGeometry(rect());
+    QWidget::resizeEvent(event);
 }
 
 double VideoWidget::toTwipsX(double px) const
@@ -169,10 +168,11 @@ void VideoWidget::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape)
         emit escapePressed();
     else
-        QOpenGLWidget::keyPressEvent(event);
+        QWidget::keyPressEvent(event);
 }
 
 void VideoWidget::blank()
 {
     update();
+    if (m_gl) m_gl->update();
 }

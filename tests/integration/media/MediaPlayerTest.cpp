@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QImage>
 #include <QMouseEvent>
-#include <QOpenGLWidget>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -102,7 +101,7 @@ protected:
         player.reset();
         window.reset();
     }
-    QOpenGLWidget* video() const { return player->widget()->findChild<QOpenGLWidget*>(); }
+    QWidget* video() const { return player->widget()->findChild<QWidget*>(QStringLiteral("video")); }
 
     // The controls read the user's proxy from the test's own hive, as the program hands it.
     std::unique_ptr<IRegistry> hive = HiveRegistry::fromEnvironment();
@@ -200,12 +199,12 @@ TEST_F(MediaPlayerTest, UnreachableAddressEndsStoppedWithAnErrorSentence)
 TEST_F(MediaPlayerTest, TelevisionChannelShowsPictureAlsoAfterFullScreen)
 {
     // In full screen the picture leaves the control for a window of its own.
-    QPointer<QOpenGLWidget> v = video();
+    QPointer<QWidget> v = video();
     ASSERT_NE(v, nullptr);
     ASSERT_TRUE(player->setURL(tvUrl()));
     ASSERT_TRUE(waitFor([&] { return player->playState() == 3; }, 30000)) << player->status().toStdString();
     EXPECT_EQ(player->getItemInfo("duration"), "0");
-    EXPECT_TRUE(waitFor([&] { return hasPicture(v->grabFramebuffer()); }, 15000));
+    EXPECT_TRUE(waitFor([&] { return hasPicture(v->grab().toImage()); }, 15000));
 
     player->setFullScreen(true);
     EXPECT_TRUE(player->fullScreen());
@@ -220,12 +219,12 @@ TEST_F(MediaPlayerTest, TelevisionChannelShowsPictureAlsoAfterFullScreen)
     player->setFullScreen(false);
     EXPECT_FALSE(player->fullScreen());
     EXPECT_TRUE(waitFor([&] { return !v->isWindow() && v->isVisible(); }, 5000));
-    EXPECT_TRUE(waitFor([&] { return hasPicture(v->grabFramebuffer()); }, 15000));
+    EXPECT_TRUE(waitFor([&] { return hasPicture(v->grab().toImage()); }, 15000));
 
     // In a wider area the picture keeps its shape (black sides) until stretched to fit.
     player->widget()->setGeometry(0, 0, 400, 200);
-    const auto leftSideLit = [&] { return hasPicture(v->grabFramebuffer().copy(0, 0, 40, 200)); };
-    EXPECT_TRUE(waitFor([&] { return !leftSideLit() && hasPicture(v->grabFramebuffer()); }, 10000));
+    const auto leftSideLit = [&] { return hasPicture(v->grab().toImage().copy(0, 0, 40, 200)); };
+    EXPECT_TRUE(waitFor([&] { return !leftSideLit() && hasPicture(v->grab().toImage()); }, 10000));
     player->setStretchToFit(true);
     EXPECT_TRUE(player->stretchToFit());
     EXPECT_TRUE(waitFor(leftSideLit, 10000));
@@ -236,7 +235,7 @@ TEST_F(MediaPlayerTest, TelevisionChannelShowsPictureAlsoAfterFullScreen)
 
 TEST_F(MediaPlayerTest, ClosingTheFullScreenWindowLeavesFullScreenAsEscDoes)
 {
-    QPointer<QOpenGLWidget> v = video();
+    QPointer<QWidget> v = video();
     ASSERT_NE(v, nullptr);
     ASSERT_TRUE(player->setURL(tvUrl()));
     ASSERT_TRUE(waitFor([&] { return player->playState() == 3; }, 30000)) << player->status().toStdString();
@@ -249,7 +248,7 @@ TEST_F(MediaPlayerTest, ClosingTheFullScreenWindowLeavesFullScreenAsEscDoes)
     EXPECT_TRUE(waitFor([&] { return !player->fullScreen(); }, 5000));
     ASSERT_TRUE(waitFor([&] { return v && !v->isWindow() && v->isVisible(); }, 5000));
     EXPECT_EQ(v->parentWidget(), player->widget());
-    EXPECT_TRUE(waitFor([&] { return hasPicture(v->grabFramebuffer()); }, 15000));
+    EXPECT_TRUE(waitFor([&] { return hasPicture(v->grab().toImage()); }, 15000));
 
     // The area's clicks and moves reach the video again: the program's view toggles and
     // its check mark follow them.
@@ -466,12 +465,12 @@ TEST_F(MediaPlayerTest, TheConnectingPictureStaysWhileTheNextEntryBuffers)
              "<duration value=\"10:00:03.00\"/></entry>\r\n</asx>").toUtf8());
     f.close();
     ASSERT_TRUE(player->setURL(path));
-    ASSERT_TRUE(waitFor([&] { return player->playState() == 3 && hasPicture(video()->grabFramebuffer()); }, 20000))
+    ASSERT_TRUE(waitFor([&] { return player->playState() == 3 && hasPicture(video()->grab().toImage()); }, 20000))
         << player->status().toStdString();
     // The stream entry is being opened: the picture stays, the state is not stopped.
     ASSERT_TRUE(waitFor([&] { return !clients.isEmpty(); }, 10000));
     for (int i = 0; i < 8; ++i) {
-        EXPECT_TRUE(hasPicture(video()->grabFramebuffer())) << i << " " << player->status().toStdString();
+        EXPECT_TRUE(hasPicture(video()->grab().toImage())) << i << " " << player->status().toStdString();
         EXPECT_NE(player->playState(), 1);
         QTest::qWait(250);
     }
@@ -480,7 +479,7 @@ TEST_F(MediaPlayerTest, TheConnectingPictureStaysWhileTheNextEntryBuffers)
     clients.clear();
     EXPECT_TRUE(waitFor([&] { return player->playState() == 3 && player->getItemInfo("title") == stopped; }, 20000))
         << player->getItemInfo("title").toStdString();
-    EXPECT_TRUE(waitFor([&] { return hasPicture(video()->grabFramebuffer()); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return hasPicture(video()->grab().toImage()); }, 5000));
     EXPECT_FALSE(sink.states.contains(1));
 }
 

@@ -77,7 +77,9 @@ TEST_F(DropEndToEnd, AStationThatDropsAfterThePointerCrossedTheListComesBackAndS
 {
     ASSERT_TRUE(world(QStringLiteral("resume")));   // another test of this world may have cut it
     // Under the sanitizer build on a busy machine the first list load can take long.
-    ASSERT_TRUE(waitUntil([this] { return w().vrChannelCount.toInt() > 3; }, 45000));
+    ASSERT_TRUE(waitUntil([this] { return w().vrChannelCount.toInt() > 3; }, 45000))
+        << w().vrChannelCount.toString().toStdString() << " " << w().webMenu->LocationURL().toStdString()
+        << " links " << player->js(QStringLiteral("document.links.length")).toInt();
     ASSERT_TRUE(player->clickLink(QStringLiteral("Canada - Maple Classics")));
     ASSERT_TRUE(waitUntil([&] { return player->media().playState() == 3; }, 15000))
         << player->media().status().toStdString();

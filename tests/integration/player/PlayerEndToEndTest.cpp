@@ -4,6 +4,7 @@
 #include "tests/integration/player/PlayerDriver.h"
 #include "controls/QxProgress.h"
 #include "player/browser/modIE.h"
+#include "platform/linux/browser/RenderPath.h"
 #include "controls/Slider.h"
 #include "platform/linux/x11/X11WindowCloser.h"
 
@@ -19,7 +20,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QOpenGLWidget>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -180,7 +180,7 @@ TEST_F(PlayerEndToEnd, ClosingTheFullScreenPictureFromTheDesktopLeavesFullScreen
     ASSERT_TRUE(waitUntil([] { return player->media().playState() == 3; }, 30000)) << player->media().status().toStdString();
     QWidget* area = player->media().widget();
     ASSERT_NE(area, nullptr);
-    QPointer<QOpenGLWidget> video = area->findChild<QOpenGLWidget*>();
+    QPointer<QWidget> video = area->findChild<QWidget*>(QStringLiteral("video"));
     ASSERT_NE(video, nullptr);
     const QPoint at = area->mapTo(&w(), area->rect().center());
     const auto clickPicture = [&] {
@@ -340,6 +340,7 @@ int main(int argc, char** argv)
 {
     WebEngineBrowser::registerSchemes();
     QApplication app(argc, argv);
+    RenderPath::choose();
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     delete player;
