@@ -41,7 +41,10 @@ ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 # written to a file of its own, so that one in a process whose end no test looks at
 # still fails the run. Left out: install_check, as the sanitizer compiles the source
 # paths into the programs, which that test rightly refuses in an installed copy, and the
-# package's checks, which are about the package and not about the programs' behaviour.
+# package's checks, which are about the package and not about the programs' behaviour,
+# and the web view on the GL path: on a software GL driver under this build on a busy
+# machine the engine's GPU thread now and then never lets the first page finish, which is
+# why such a machine takes the software path (the main build tests the GL path).
 cmake -S . -B build-ubsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORIA_SANITIZE_UNDEFINED=ON \
   -DVELMORIA_WERROR=$werror "${launcher[@]}" >/dev/null
 cmake --build build-ubsan -j"$jobs"
@@ -50,7 +53,7 @@ rm -rf "$reports"; mkdir -p "$reports"
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan \
   xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build-ubsan --output-on-failure --timeout 300 -L integration \
-    -E '^(install_check|package_check|licence_lines)$' || status=1
+    -E '^(install_check|package_check|licence_lines|player_e2e_gl)$' || status=1
 if compgen -G "$reports/ubsan.*" >/dev/null; then
   echo "undefined behaviour reported in the integration tests:"
   cat "$reports"/ubsan.*

@@ -73,6 +73,10 @@ WebEngineBrowser::WebEngineBrowser(std::shared_ptr<QWebEngineProfile> profile, Q
         return open;
     });
     connect(m_page, &QWebEnginePage::loadingChanged, this, &WebEngineBrowser::loadingChanged);
+    m_loadWatch = new QTimer(this);
+    m_loadWatch->setSingleShot(true);
+    m_loadWatch->setInterval(loadWatchMs);
+    connect(m_loadWatch, &QTimer::timeout, this, &WebEngineBrowser::watchLoad);
     connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString& url) {
         callSink([&url](IWebBrowserEvents& sink) { sink.LinkHovered(url); });
     });
@@ -158,19 +162,27 @@ bool WebEngineBrowser::startedByUserOrProgram(const QUrl& url, int type)
 void WebEngineBrowser::loadingChanged(const QWebEngineLoadingInfo& info)
 {
     switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        m_loading = info.url();
+        m_loadEnded = false;
+        m_loadWatch->start();
+        return;
     case QWebEngineLoadingInfo::LoadSucceededStatus: {
+        m_loadWatch->stop();
         if (info.isErrorPage()) return;
-        if (m_clearHistoryOnLoad) {
-            m_clearHistoryOnLoad = false;
-            m_page->history()->clear();
-        }
-        applyZoom();
-        const QString address = addressText(info.url());
-        if (!callSink([&](IWebBrowserEvents& sink) { sink.NavigateComplete2(address); })) return;
-        callSink([&](IWebBrowserEvents& sink) { sink.DocumentComplete(address); });
+        // Reported already by the watch: the engine's own report came late.
+        const bool reported = m_loadEnded && info.url() == m_loading;
+        m_loadEnded = true;
+        if (!reported) loadSucceeded(info.url());
         return;
     }
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        m_loadWatch->stop();
+        m_loadEnded = true;
+        return;
     case QWebEngineLoadingInfo::LoadFailedStatus: {
+        m_loadWatch->stop();
+        m_loadEnded = true;
         m_clearHistoryOnLoad = false;
         if (info.errorCode() == errAborted && info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain)
             return;
@@ -182,6 +194,39 @@ void WebEngineBrowser::loadingChanged(const QWebEngineLoadingInfo& info)
     default:
         return;
     }
+}
+
+void WebEngineBrowser::loadSucceeded(const QUrl& url)
+{
+    if (m_clearHistoryOnLoad) {
+        m_clearHistoryOnLoad = false;
+        m_page->history()->clear();
+    }
+    applyZoom();
+    const QString address = addressText(url);
+    if (!callSink([&](IWebBrowserEvents& sink) { sink.NavigateComplete2(address); })) return;
+    callSink([&](IWebBrowserEvents& sink) { sink.DocumentComplete(address); });
+}
+
+// A load whose end has not come: when the document of that very address is complete
+// (an error page's address is the engine's own), it is the load's end.
+void WebEngineBrowser::watchLoad()
+{
+    if (m_loadEnded || !m_page) return;
+    const QUrl loading = m_loading;
+    auto life = m_life;
+    runQuery(QStringLiteral("(function(){try{return [document.readyState, document.URL];}catch(e){return null;}})()"),
+             [this, life, loading](const QVariant& v) {
+                 if (!life->alive || m_loadEnded || loading != m_loading) return;
+                 const QVariantList state = v.toList();
+                 if (state.size() == 2 && state[0].toString() == QLatin1String("complete")
+                     && QUrl(state[1].toString()) == loading) {
+                     m_loadEnded = true;
+                     loadSucceeded(loading);
+                     return;
+                 }
+                 m_loadWatch->start();
+             });
 }
 
 void WebEngineBrowser::Navigate(const QString& url, int flags)

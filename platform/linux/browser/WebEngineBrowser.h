@@ -9,6 +9,7 @@
 
 class BrowserPage;
 class BrowserView;
+class QTimer;
 class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -47,6 +48,9 @@ public:
 
     // How long a query waits for the page's answer before it answers nothing.
     static constexpr int queryTimeoutMs = 2000;
+    // How often a load that has not ended is looked at: the engine on a starved GPU
+    // thread can leave a page that has wholly arrived without reporting its end.
+    static constexpr int loadWatchMs = 3000;
 
     WebEngineBrowser(std::shared_ptr<QWebEngineProfile> profile, QWidget* parent);
     ~WebEngineBrowser() override;
@@ -79,6 +83,8 @@ private:
     bool navigationRequested(const QUrl& url, int type, bool isMainFrame);
     bool startedByUserOrProgram(const QUrl& url, int type);
     void loadingChanged(const QWebEngineLoadingInfo& info);
+    void loadSucceeded(const QUrl& url);
+    void watchLoad();
     // Calls the sink; returns false when the handler destroyed this browser.
     template <class F> bool callSink(F&& call);
     void runQuery(const QString& script, std::function<void(const QVariant&)> done);
@@ -93,4 +99,8 @@ private:
     bool m_clearHistoryOnLoad = false;
     QUrl m_ownLinkTarget;   // a link address the program navigates to itself
     int m_zoomLevel = defaultZoomLevel;
+    // The main frame's load under way, and whether its end was reported already.
+    QUrl m_loading;
+    bool m_loadEnded = true;
+    QTimer* m_loadWatch = nullptr;
 };
