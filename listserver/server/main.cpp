@@ -4,6 +4,7 @@
 //   velmoria-listserver import [--db FILE] [--country NAME] FILE...
 #include "listserver/server/Catalogue.h"
 #include "listserver/server/DemoStations.h"
+#include "listserver/server/HealthChecker.h"
 #include "listserver/server/Importer.h"
 #include "listserver/server/ListServer.h"
 
@@ -94,6 +95,8 @@ int main(int argc, char** argv)
             err() << "velmoria-listserver: cannot listen on 127.0.0.1:" << wanted << Qt::endl;
             return 1;
         }
+        HealthChecker checker(catalogue);
+        checker.start();
         QTextStream(stdout) << "http://127.0.0.1:" << listening << "/streams/streamlist11.htm" << Qt::endl;
         return app.exec();
     }
