@@ -77,6 +77,13 @@ bool HealthChecker::checkNow(const QString& slug)
     return true;
 }
 
+QStringList HealthChecker::queue() const
+{
+    QStringList out;
+    for (const Item& item : m_queue) out << item.slug;
+    return out;
+}
+
 void HealthChecker::pump()
 {
     const qint64 now = m_clock.elapsed();

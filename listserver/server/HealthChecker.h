@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 class Catalogue;
@@ -39,6 +40,8 @@ public:
     bool checkNow(const QString& slug);
     int running() const { return static_cast<int>(m_running.size()); }
     int queued() const { return static_cast<int>(m_queue.size()); }
+    // The stream names waiting, the next one first.
+    QStringList queue() const;
 
 signals:
     void checkStarted(const QString& slug);

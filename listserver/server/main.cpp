@@ -96,6 +96,7 @@ int main(int argc, char** argv)
             return 1;
         }
         HealthChecker checker(catalogue);
+        server.setHealthChecker(&checker);
         checker.start();
         QTextStream(stdout) << "http://127.0.0.1:" << listening << "/streams/streamlist11.htm" << Qt::endl;
         return app.exec();
