@@ -94,7 +94,7 @@ TEST_F(HealthCheckerTest, AStationIsOkOnlyWhenItGivesSoundInTime)
     stall.hold = true;
     StandInStation::Answer silent;
     silent.hold = true;
-    StandInStation::Answer zeros = StandInStation::audio("application/octet-stream", QByteArray(8192, '\0'));
+    StandInStation::Answer zeros = StandInStation::audio("application/octet-stream", QByteArray(2048, '\0'));
     site.answer(QStringLiteral("/audio.mp3"), StandInStation::audio("audio/mpeg", mp3));
     site.answer(QStringLiteral("/untyped"), StandInStation::audio({}, mp3.mid(100)));
     site.answer(QStringLiteral("/ogg-as-bytes"), StandInStation::audio("application/octet-stream", QByteArray("OggS") + QByteArray(200, '\1')));
@@ -103,6 +103,8 @@ TEST_F(HealthCheckerTest, AStationIsOkOnlyWhenItGivesSoundInTime)
     site.answer(QStringLiteral("/stall"), stall);
     site.answer(QStringLiteral("/silent"), silent);
     site.answer(QStringLiteral("/zeros"), zeros);
+    site.answer(QStringLiteral("/endless.m3u"), StandInStation::audio("audio/x-mpegurl", "#EXTM3U\n" + QByteArray("# nothing\n").repeated(800)));
+    site.answer(QStringLiteral("/empty"), StandInStation::plain(200, "audio/mpeg", ""));
     site.answer(QStringLiteral("/error"), StandInStation::plain(503, "audio/mpeg", mp3));
     site.answer(QStringLiteral("/moved"), StandInStation::plain(302, "text/html", "", "\r\nLocation: /audio.mp3"));
     site.answer(QStringLiteral("/loop"), StandInStation::plain(302, "text/html", "", "\r\nLocation: /loop"));
@@ -116,7 +118,7 @@ TEST_F(HealthCheckerTest, AStationIsOkOnlyWhenItGivesSoundInTime)
     site.answer(QStringLiteral("/streams/tv1/index.m3u8"),
                 StandInStation::plain(200, "application/vnd.apple.mpegurl", "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nseg1.ts\n"));
 
-    struct Row { QString name; QString address; bool ok; };
+    struct Row { QString name; QString address; bool ok; QString reason = {}; };
     const QString base = site.base();
     const std::vector<Row> rows = {
         {"audio", base + "/audio.mp3", true},
@@ -127,11 +129,13 @@ TEST_F(HealthCheckerTest, AStationIsOkOnlyWhenItGivesSoundInTime)
         {"pls to audio", base + "/list.pls", true},
         {"404", base + "/gone.mp3", false},
         {"503 with audio", base + "/error", false},
+        {"audio type without a byte", base + "/empty", false},
         {"refused port", QStringLiteral("http://127.0.0.1:%1/x.mp3").arg(refusedPort), false},
         {"html page", base + "/page", false},
         {"headers then a stall", base + "/stall", false},
         {"no answer at all", base + "/silent", false},
-        {"endless bytes that are no audio", base + "/zeros", false},
+        {"endless bytes that are no audio", base + "/zeros", false, "no audio in the answer"},
+        {"endless playlist", base + "/endless.m3u", false, "a playlist without a station"},
         {"redirect loop", base + "/loop", false},
         {"redirect to a file", base + "/to-file", false},
         {"playlist to a dead station", base + "/dead.m3u", false},
@@ -152,7 +156,14 @@ TEST_F(HealthCheckerTest, AStationIsOkOnlyWhenItGivesSoundInTime)
     run(checker, all.size(), 60000);
 
     std::map<QString, bool> expected;
-    for (const Row& row : rows) expected[catalogue.byAddress(row.address)->slug] = row.ok;
+    for (const Row& row : rows) {
+        const QString slug = catalogue.byAddress(row.address)->slug;
+        expected[slug] = row.ok;
+        // Ended by the bytes read, before the deadline.
+        if (!row.reason.isEmpty()) {
+            EXPECT_TRUE(results[slug].reason.startsWith(row.reason)) << results[slug].reason.toStdString();
+        }
+    }
     for (const char* demo : {"radio1.mp3", "radio2.ogg", "tv1/index.m3u8"}) expected[QString::fromLatin1(demo)] = true;
     for (const Station& s : all) {
         SCOPED_TRACE(s.name.toStdString());
@@ -262,14 +273,20 @@ TEST_F(HealthCheckerTest, AReportedStationGoesFirstAndDueOnesAreLookedAtAgain)
         due << s.slug;
     EXPECT_EQ(due, (QStringList{health[3].first, health[0].first}));
 
-    // Not started: only the report makes it look, at once.
-    HealthChecker checker(catalogue);
+    // The due ones are taken; the host is busy with the first, and the report goes before the second.
+    HealthChecker::Options options;
+    options.hostGapMs = 50;
+    HealthChecker checker(catalogue, options);
     QStringList started;
     QObject::connect(&checker, &HealthChecker::checkStarted, [&](const QString& slug) { started << slug; });
+    checker.start();
+    EXPECT_EQ(started, QStringList{due.value(0)});
+    EXPECT_EQ(checker.queue(), QStringList{due.value(1)});
     EXPECT_FALSE(checker.checkNow(QStringLiteral("no-such-station")));
     EXPECT_TRUE(checker.checkNow(good));
-    EXPECT_EQ(started, QStringList{good});
+    EXPECT_EQ(checker.queue(), (QStringList{good, due.value(1)}));
     EXPECT_TRUE(waitFor([&] { return catalogue.bySlug(good)->health.startsWith(QLatin1String("ok ")); }, 10000));
+    EXPECT_EQ(started.value(1), good);
 }
 
 TEST(StreamProbeSniff, TellsAudioFromOtherBytes)
