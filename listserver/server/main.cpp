@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // velmoria-listserver: the channel list server of the player.
-//   velmoria-listserver serve [--port N] [--db FILE] [--demo-world HOST:PORT]
+//   velmoria-listserver serve [--port N] [--db FILE] [--demo-world HOST:PORT] [--no-health-check]
 //   velmoria-listserver import [--db FILE] [--country NAME] FILE...
 #include "listserver/server/Catalogue.h"
 #include "listserver/server/DemoStations.h"
@@ -62,7 +62,9 @@ int main(int argc, char** argv)
                                    qEnvironmentVariable("VELMORIA_DEMO_WORLD", QStringLiteral("127.0.0.1:18313")));
     const QCommandLineOption country(QStringLiteral("country"), QStringLiteral("Country of stations that name none (import)."),
                                      QStringLiteral("NAME"));
-    parser.addOptions({port, db, world, country});
+    const QCommandLineOption noCheck(QStringLiteral("no-health-check"),
+                                     QStringLiteral("Do not look at the stations in the background (serve)."));
+    parser.addOptions({port, db, world, country, noCheck});
     parser.process(app);
     const QStringList args = parser.positionalArguments();
     const QString command = args.value(0);
@@ -96,8 +98,10 @@ int main(int argc, char** argv)
             return 1;
         }
         HealthChecker checker(catalogue);
-        server.setHealthChecker(&checker);
-        checker.start();
+        if (!parser.isSet(noCheck)) {
+            server.setHealthChecker(&checker);
+            checker.start();
+        }
         QTextStream(stdout) << "http://127.0.0.1:" << listening << "/streams/streamlist11.htm" << Qt::endl;
         return app.exec();
     }
