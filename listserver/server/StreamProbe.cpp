@@ -73,6 +73,9 @@ void StreamProbe::open(const QUrl& url)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("velmoria-listserver (station check)"));
     request.setRawHeader("Accept", "*/*");
+    // Thousands of stations: none of their cookies is kept.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     m_reply = m_net.get(request);
     m_reply->setReadBufferSize(m_limits.maxBytes);
     connect(m_reply, &QNetworkReply::readyRead, this, &StreamProbe::onData);
