@@ -143,6 +143,12 @@ TEST_F(FormsPagesTest, TheDiscussionPageHoldsBothForms)
     QNetworkRequest r = request(QStringLiteral("/streams/streamlist11.htm"));
     r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     EXPECT_EQ(wait(net.post(r, QByteArray("action=suggest&address=http%3A%2F%2Fexample.org%2Fx"))).status, 405);
+    // A form is small; a larger body is not read.
+    QNetworkRequest big = request(kDiscuss);
+    big.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    const int before = catalogue.stationCount();
+    EXPECT_EQ(wait(net.post(big, "action=suggest&address=http%3A%2F%2Fexample.org%2Fbig&name=" + QByteArray(70 * 1024, 'x'))).status, 413);
+    EXPECT_EQ(catalogue.stationCount(), before);
 }
 
 TEST_F(FormsPagesTest, ASuggestedStationIsAddedAndShownOnTheStartPage)
