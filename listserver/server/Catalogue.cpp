@@ -282,7 +282,8 @@ bool Catalogue::countPlay(const QString& slug)
 {
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("UPDATE stations SET play_count = play_count + 1, last_played = ? WHERE slug = ?"));
-    q.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    // Milliseconds, so that plays in one second keep their order.
+    q.addBindValue(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
     q.addBindValue(slug);
     return q.exec() && q.numRowsAffected() == 1;
 }
@@ -381,4 +382,39 @@ int Catalogue::stationCount()
 {
     QSqlQuery q(m_db);
     return q.exec(QStringLiteral("SELECT count(*) FROM stations")) && q.next() ? q.value(0).toInt() : 0;
+}
+
+QList<Station> Catalogue::recentlyPlayed(int offset, int limit)
+{
+    return select(QStringLiteral("last_played <> ''"), {}, QStringLiteral("last_played DESC, id DESC"), offset, limit);
+}
+
+QList<Station> Catalogue::mostPlayedIn(const QString& country, int limit)
+{
+    return select(QStringLiteral("country = ? AND play_count > 0"), {country}, QStringLiteral("play_count DESC, last_played DESC"), 0, limit);
+}
+
+std::optional<Station> Catalogue::byAddress(const QString& address)
+{
+    const QList<Station> found = select(QStringLiteral("stream_url = ?"), {address}, QStringLiteral("id"), 0, 1);
+    if (found.isEmpty()) return std::nullopt;
+    return found.first();
+}
+
+QList<Station> Catalogue::dueForCheck(const QString& okBefore, const QString& deadBefore, int limit)
+{
+    // Never checked (or marked for a check) first.
+    return select(QStringLiteral("NOT ((substr(health, 1, 3) = 'ok ' AND substr(health, 4) >= ?)"
+                                 " OR (substr(health, 1, 5) = 'dead ' AND substr(health, 6) >= ?))"),
+                  {okBefore, deadBefore},
+                  QStringLiteral("(substr(health, 1, 3) = 'ok ' OR substr(health, 1, 5) = 'dead '), health, id"), 0, limit);
+}
+
+bool Catalogue::setHealth(const QString& slug, const QString& health)
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("UPDATE stations SET health = ? WHERE slug = ?"));
+    q.addBindValue(text(health));
+    q.addBindValue(slug);
+    return q.exec() && q.numRowsAffected() == 1;
 }

@@ -49,6 +49,15 @@ public:
     QList<QPair<QString, int>> tags(int limit);
     int stationCount();
 
+    // Recently played first; the played stations of one country, most played first.
+    QList<Station> recentlyPlayed(int offset, int limit);
+    QList<Station> mostPlayedIn(const QString& country, int limit);
+    std::optional<Station> byAddress(const QString& address);
+    // Health is "ok <time>", "dead <time>" (UTC, ISO) or anything else (not checked yet):
+    // due are those not checked, ok ones checked before `okBefore`, dead ones before `deadBefore`.
+    QList<Station> dueForCheck(const QString& okBefore, const QString& deadBefore, int limit);
+    bool setHealth(const QString& slug, const QString& health);
+
 private:
     bool openFile(const QString& path, bool* damaged);
     bool migrate(bool* damaged);

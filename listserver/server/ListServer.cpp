@@ -7,12 +7,23 @@
 #include <QUrl>
 
 ListServer::ListServer(Catalogue& catalogue, QObject* parent)
-    : QObject(parent), m_routes(catalogue)
+    : QObject(parent), m_routes(catalogue), m_forms(catalogue)
 {
     // One handler for every path: the routes decide, including what is not there.
     m_http.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         SiteRoutes::Reply reply;
-        if (request.method() != QHttpServerRequest::Method::Get && request.method() != QHttpServerRequest::Method::Head) {
+        const bool post = request.method() == QHttpServerRequest::Method::Post;
+        // The discussion page's forms are the only thing sent with POST.
+        if (request.url().path(QUrl::FullyDecoded) == ChannelForms::kPath && (post || request.method() == QHttpServerRequest::Method::Get
+                                                                           || request.method() == QHttpServerRequest::Method::Head)) {
+            if (request.body().size() > ChannelForms::kMaxBody) {
+                reply.status = 413;
+                reply.type = "text/plain";
+                reply.body = "form too large\n";
+            } else {
+                reply = m_forms.answer(post, post ? QUrlQuery(QString::fromUtf8(request.body())) : request.query());
+            }
+        } else if (request.method() != QHttpServerRequest::Method::Get && request.method() != QHttpServerRequest::Method::Head) {
             reply.status = 405;
             reply.type = "text/plain";
             reply.body = "method not allowed\n";

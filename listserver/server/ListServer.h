@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "listserver/server/ChannelForms.h"
 #include "listserver/server/SiteRoutes.h"
 
 #include <QHttpServer>
@@ -14,8 +15,11 @@ public:
     explicit ListServer(Catalogue& catalogue, QObject* parent = nullptr);
     // The port listened on (the one asked for, or a free one for 0); 0 when it failed.
     quint16 listen(quint16 port);
+    // Reported stations are queued there for a check at once.
+    void setHealthChecker(HealthChecker* checker) { m_forms.setChecker(checker); }
 
 private:
     SiteRoutes m_routes;
+    ChannelForms m_forms;
     QHttpServer m_http;
 };

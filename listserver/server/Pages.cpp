@@ -33,6 +33,7 @@ li a{display:block;padding:3px 56px 3px 6px;border-radius:4px;color:#d5dde8;text
 li a:hover{background:#18212d;color:#fff;border-color:#243246}
 li a.fav{position:absolute;right:0;top:0;padding:3px 4px;border:0;color:#5f7691}li a.fav:hover{color:#ffce00;background:none}
 li b{position:absolute;right:20px;top:4px;font-size:8px;line-height:12px;padding:0 4px;border-radius:3px;background:#1c2633;color:#7e93ab}
+li b.dead{background:#3a1a1e;color:#ff7b7b}
 p.note,p.pages{margin:4px 10px;color:#6f8096}p.pages a,p.index a{color:#9fb3c9}
 p.index{margin:2px 10px;line-height:1.6}
 i.f{display:inline-block;width:16px;height:11px;margin:0 7px -1px 0;border-radius:1px}
@@ -97,7 +98,9 @@ QByteArray page(const QString& title, const QList<Section>& sections, const QLis
         html += QStringLiteral("<h2>") + esc(section.title) + QStringLiteral("</h2>\n<ul>\n");
         for (const Station& s : section.stations) {
             html += QStringLiteral("  <li>") + stationLink(s);
-            if (!s.codec.isEmpty()) html += QStringLiteral("<b>") + esc(s.codec) + QStringLiteral("</b>");
+            // A dead station keeps its link text (the indicators split it); the mark stands beside it.
+            if (s.health.startsWith(QLatin1String("dead "))) html += QStringLiteral("<b class=\"dead\" title=\"No sound at the last check\">dead</b>");
+            else if (!s.codec.isEmpty()) html += QStringLiteral("<b>") + esc(s.codec) + QStringLiteral("</b>");
             html += QStringLiteral("<a class=\"fav\" href=\"/") + (s.favourite ? QStringLiteral("unfavourite/") : QStringLiteral("favourite/"))
                 + esc(s.slug) + QStringLiteral("\" title=\"") + (s.favourite ? QStringLiteral("Remove from favourites\">&#9733;")
                                                                             : QStringLiteral("Add to favourites\">&#9734;"))
@@ -108,7 +111,9 @@ QByteArray page(const QString& title, const QList<Section>& sections, const QLis
         if (!section.more.isEmpty() || !section.back.isEmpty()) {
             html += QStringLiteral("<p class=\"pages\">");
             if (!section.back.isEmpty()) html += QStringLiteral("<a href=\"") + esc(section.back) + QStringLiteral("\">Previous page</a> ");
-            if (!section.more.isEmpty()) html += QStringLiteral("<a href=\"") + esc(section.more) + QStringLiteral("\">Next page</a>");
+            if (!section.more.isEmpty())
+                html += QStringLiteral("<a href=\"") + esc(section.more) + QStringLiteral("\">")
+                    + (section.moreText.isEmpty() ? QStringLiteral("Next page") : esc(section.moreText)) + QStringLiteral("</a>");
             html += QStringLiteral("</p>\n");
         }
     }
@@ -125,6 +130,11 @@ QByteArray page(const QString& title, const QList<Section>& sections, const QLis
     }
     html += foot();
     return html.toUtf8();
+}
+
+QByteArray document(const QString& title, const QString& bodyHtml)
+{
+    return (head(title) + bodyHtml + foot()).toUtf8();
 }
 
 QByteArray notFound(const QString& what)

@@ -17,6 +17,7 @@ struct Section {
     QList<Station> stations;
     QString more;  // address of the next page of this list, or empty
     QString back;  // address of the page before, or empty
+    QString moreText = {};  // the text of the `more` link, when not "Next page"
 };
 
 struct Index {
@@ -28,6 +29,8 @@ struct Index {
 QByteArray page(const QString& title, const QList<Section>& sections, const QList<Index>& indexes,
                 const QString& searchText = {}, const QString& emptyNote = {});
 QByteArray notFound(const QString& what);
+// A page of the site around `bodyHtml`, whose texts the caller has escaped.
+QByteArray document(const QString& title, const QString& bodyHtml);
 // The link of one station as it stands in the pages.
 QString stationLink(const Station& s);
 }

@@ -2,6 +2,7 @@
 #include "listserver/server/SiteRoutes.h"
 
 #include "listserver/server/Catalogue.h"
+#include "listserver/server/LocaleCountry.h"
 #include "listserver/server/Pages.h"
 #include "listserver/server/StationText.h"
 
@@ -44,7 +45,7 @@ QString pathPart(const QString& text)
 // The site's files are linked in from a static library: they are registered by hand.
 static void registerSiteFiles() { Q_INIT_RESOURCE(site); }
 
-SiteRoutes::SiteRoutes(Catalogue& catalogue) : m_catalogue(catalogue)
+SiteRoutes::SiteRoutes(Catalogue& catalogue) : m_catalogue(catalogue), m_homeCountry(LocaleCountry::of(QLocale::system()))
 {
     registerSiteFiles();
 }
@@ -85,6 +86,7 @@ SiteRoutes::Reply SiteRoutes::answer(const QString& path, const QUrlQuery& query
     if (path.startsWith(QLatin1String("/country/"))) return countryPage(path.mid(9), pageNumber(query));
     if (path.startsWith(QLatin1String("/tag/"))) return tagPage(path.mid(5), pageNumber(query));
     if (path.startsWith(QLatin1String("/streams/")) && path.size() > 9) return stream(path.mid(9));
+    if (path == QLatin1String("/recent")) return recentPage(pageNumber(query));
     if (path.startsWith(QLatin1String("/favourite/"))) return favourite(path.mid(11), true);
     if (path.startsWith(QLatin1String("/unfavourite/"))) return favourite(path.mid(13), false);
     return html(Pages::notFound(QStringLiteral("No such page.")), 404);
@@ -97,9 +99,13 @@ SiteRoutes::Reply SiteRoutes::startPage(int page)
         sections << Pages::Section{QStringLiteral("Favourites"), m_catalogue.favourites(), {}, {}};
     }
     sections << paged(QStringLiteral("My stations"), m_catalogue.imported((page - 1) * kPageSize, kPageSize + 1), page, kList);
+    if (page == 1 && !m_homeCountry.isEmpty())
+        sections << Pages::Section{QStringLiteral("Most played in ") + m_homeCountry, m_catalogue.mostPlayedIn(m_homeCountry, 10), {}, {}};
     if (page == 1) {
         sections << Pages::Section{QStringLiteral("Velmoria"), m_catalogue.builtIn(), {}, {}};
         sections << Pages::Section{QStringLiteral("Most played"), m_catalogue.mostPlayed(10), {}, {}};
+        sections << Pages::Section{QStringLiteral("Recently played"), m_catalogue.recentlyPlayed(0, 5), QStringLiteral("/recent"), {},
+                                   QStringLiteral("All recently played")};
     }
     QList<Pages::Index> indexes;
     if (page == 1) {
@@ -159,4 +165,11 @@ SiteRoutes::Reply SiteRoutes::favourite(const QString& name, bool on)
     r.headers.append(qMakePair(QByteArray("Location"), kList.toLatin1()));
     r.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-cache, no-store")));
     return r;
+}
+
+SiteRoutes::Reply SiteRoutes::recentPage(int page)
+{
+    const auto rows = m_catalogue.recentlyPlayed((page - 1) * kPageSize, kPageSize + 1);
+    return html(Pages::page(QStringLiteral("Recently played"), {paged(QStringLiteral("Recently played"), rows, page, QStringLiteral("/recent"))},
+                            {}, {}, QStringLiteral("Nothing played yet.")));
 }

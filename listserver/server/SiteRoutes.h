@@ -32,8 +32,10 @@ private:
     Reply searchPage(const QString& words, int page);
     Reply stream(const QString& name);
     Reply favourite(const QString& name, bool on);
+    Reply recentPage(int page);
     static Reply html(QByteArray body, int status = 200);
     static Reply file(const QString& resource, const QByteArray& type);
 
     Catalogue& m_catalogue;
+    QString m_homeCountry;  // the user's country, from the locale; may be empty
 };

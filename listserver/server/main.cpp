@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // velmoria-listserver: the channel list server of the player.
-//   velmoria-listserver serve [--port N] [--db FILE] [--demo-world HOST:PORT]
+//   velmoria-listserver serve [--port N] [--db FILE] [--demo-world HOST:PORT] [--no-health-check]
 //   velmoria-listserver import [--db FILE] [--country NAME] FILE...
 #include "listserver/server/Catalogue.h"
 #include "listserver/server/DemoStations.h"
+#include "listserver/server/HealthChecker.h"
 #include "listserver/server/Importer.h"
 #include "listserver/server/ListServer.h"
 
@@ -61,7 +62,9 @@ int main(int argc, char** argv)
                                    qEnvironmentVariable("VELMORIA_DEMO_WORLD", QStringLiteral("127.0.0.1:18313")));
     const QCommandLineOption country(QStringLiteral("country"), QStringLiteral("Country of stations that name none (import)."),
                                      QStringLiteral("NAME"));
-    parser.addOptions({port, db, world, country});
+    const QCommandLineOption noCheck(QStringLiteral("no-health-check"),
+                                     QStringLiteral("Do not look at the stations in the background (serve)."));
+    parser.addOptions({port, db, world, country, noCheck});
     parser.process(app);
     const QStringList args = parser.positionalArguments();
     const QString command = args.value(0);
@@ -93,6 +96,11 @@ int main(int argc, char** argv)
         if (listening == 0) {
             err() << "velmoria-listserver: cannot listen on 127.0.0.1:" << wanted << Qt::endl;
             return 1;
+        }
+        HealthChecker checker(catalogue);
+        if (!parser.isSet(noCheck)) {
+            server.setHealthChecker(&checker);
+            checker.start();
         }
         QTextStream(stdout) << "http://127.0.0.1:" << listening << "/streams/streamlist11.htm" << Qt::endl;
         return app.exec();
