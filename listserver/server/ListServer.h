@@ -14,6 +14,7 @@ public:
     explicit ListServer(Catalogue& catalogue, QObject* parent = nullptr);
     // The port listened on (the one asked for, or a free one for 0); 0 when it failed.
     quint16 listen(quint16 port);
+    SiteRoutes& routes() { return m_routes; }
 
 private:
     SiteRoutes m_routes;
