@@ -11,6 +11,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -466,6 +468,93 @@ TEST_F(DirectoryTest, AnOlderCatalogueIsMigratedAndKeepsItsStations)
     EXPECT_TRUE(c.setDirectoryState(QStringLiteral("k"), QStringLiteral("v")));
     EXPECT_EQ(c.directoryState(QStringLiteral("k")), QStringLiteral("v"));
     EXPECT_EQ(c.stationCount(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// The program itself: `serve` takes the directory's stations from the server list it is
+// given, keeps them for a start without it, and asks nothing with --offline.
+class ServeProgram {
+public:
+    explicit ServeProgram(const QStringList& args)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("VELMORIA_DIRECTORY"));
+        env.remove(QStringLiteral("VELMORIA_TEST_RUN"));
+        m_process.setProcessEnvironment(env);
+        QObject::connect(&m_process, &QProcess::readyReadStandardError, [this]() { m_err += m_process.readAllStandardError(); });
+        m_process.start(QStringLiteral(VELMORIA_LISTSERVER_BINARY), args);
+    }
+    ~ServeProgram()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+    bool started() { return m_process.waitForReadyRead(10000) && m_process.readAllStandardOutput().contains("streamlist11.htm"); }
+    QString err() const { return QString::fromUtf8(m_err); }
+
+private:
+    QProcess m_process;
+    QByteArray m_err;
+};
+
+TEST_F(DirectoryTest, ServeUsesTheDirectoryAndStartsFromItsCacheWithoutIt)
+{
+    DirectoryStandIn list, mirror;
+    list.mirrorNames = {mirror.base()};
+    mirror.stations = {DirectoryStandIn::station(uuid(3), QStringLiteral("Served Radio"), QStringLiteral("http://example.org/served"))};
+    const QString db = dir.filePath(QStringLiteral("serve.sqlite"));
+    const auto args = [&](quint16 port, const QStringList& more) {
+        return QStringList{QStringLiteral("serve"), QStringLiteral("--port"), QString::number(port), QStringLiteral("--db"), db} + more;
+    };
+    const auto listed = [&](quint16 port) {
+        return get(port, QStringLiteral("/country/Germany")).body.contains(QLatin1String("Germany - Served Radio</a>"));
+    };
+    {
+        const quint16 port = closedPort();
+        ServeProgram serve(args(port, {QStringLiteral("--directory-servers"), list.base() + QStringLiteral("/json/servers")}));
+        ASSERT_TRUE(serve.started());
+        ASSERT_TRUE(waitFor([&]() { return serve.err().contains(QLatin1String("directory: 1 stations")); })) << serve.err().toStdString();
+        EXPECT_TRUE(listed(port));
+        const QString slug = QStringLiteral("served-radio");
+        EXPECT_EQ(get(port, QStringLiteral("/streams/") + slug).status, 302);
+        EXPECT_TRUE(waitFor([&]() { return mirror.asked(QStringLiteral("/json/url/") + uuid(3)); }));
+    }
+    {
+        // A day later (the refresh is due again) no mirror answers: one line, and the
+        // stations of the last time.
+        QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("age"));
+        probe.setDatabaseName(db);
+        ASSERT_TRUE(probe.open());
+        QSqlQuery q(probe);
+        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE directory_state SET value = '2000-01-01T00:00:00Z' WHERE key = 'last-refresh'")));
+        EXPECT_EQ(q.numRowsAffected(), 1);
+        q.finish();
+        probe.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("age"));
+    {
+        const quint16 port = closedPort();
+        ServeProgram serve(args(port, {QStringLiteral("--directory-servers"), QStringLiteral("http://127.0.0.1:%1/json/servers").arg(closedPort())}));
+        ASSERT_TRUE(serve.started());
+        ASSERT_TRUE(waitFor([&]() { return serve.err().contains(QLatin1String("serving the stations kept")); })) << serve.err().toStdString();
+        EXPECT_EQ(serve.err().count(u'\n'), 1) << serve.err().toStdString();
+        EXPECT_TRUE(listed(port));
+    }
+    {
+        const qsizetype asked = list.requests.size() + mirror.requests.size();
+        const quint16 port = closedPort();
+        ServeProgram serve(args(port, {QStringLiteral("--offline"), QStringLiteral("--directory-servers"), list.base() + QStringLiteral("/json/servers")}));
+        ASSERT_TRUE(serve.started());
+        EXPECT_TRUE(listed(port));
+        // Past the moment the first refresh would have started.
+        waitFor([]() { return false; }, 4000);
+        EXPECT_EQ(list.requests.size() + mirror.requests.size(), asked);
+        EXPECT_TRUE(serve.err().isEmpty()) << serve.err().toStdString();
+    }
 }
 
 } // namespace
