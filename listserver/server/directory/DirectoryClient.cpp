@@ -100,13 +100,28 @@ void DirectoryClient::pageFetched(bool ok, const QByteArray& body, const QString
     const DirectoryStations::Page page = DirectoryStations::read(body);
     if (!page.ok) return pageFailed(page.error);
     m_answering = m_mirrors.at(m_mirror);
+    m_refused += int(page.refused.size());
+    m_pageComplete = page.total >= m_settings.pageSize;
+    m_toApply = page.entries;
+    applySome();
+}
+
+void DirectoryClient::applySome()
+{
+    // A slice at a time, so that the pages are served in between.
+    constexpr int kSlice = 1000;
+    const QList<Catalogue::DirectoryEntry> slice = m_toApply.mid(0, kSlice);
+    m_toApply.remove(0, slice.size());
     int added = 0, updated = 0;
-    if (!m_catalogue.putDirectory(page.entries, &added, &updated)) return finish(false, m_catalogue.error());
+    if (!m_catalogue.putDirectory(slice, &added, &updated)) return finish(false, m_catalogue.error());
     m_added += added;
     m_updated += updated;
-    m_refused += int(page.refused.size());
-    for (const auto& e : page.entries) m_seen.insert(e.uuid);
-    if (page.total >= m_settings.pageSize) {
+    for (const auto& e : slice) m_seen.insert(e.uuid);
+    if (!m_toApply.isEmpty()) {
+        QTimer::singleShot(0, this, &DirectoryClient::applySome);
+        return;
+    }
+    if (m_pageComplete) {
         m_offset += m_settings.pageSize;
         if (m_offset >= m_settings.maxStations)
             return finish(false, QStringLiteral("the station list has more than %1 stations; stopped, nothing removed").arg(m_settings.maxStations));
@@ -117,7 +132,7 @@ void DirectoryClient::pageFetched(bool ok, const QByteArray& body, const QString
     if (!m_catalogue.dropDirectoryExcept(m_seen, &removed)) return finish(false, m_catalogue.error());
     m_catalogue.setDirectoryState(kLastRefresh, QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     finish(true, QStringLiteral("directory: %1 stations from %2 (%3 new, %4 changed, %5 removed, %6 left out)")
-                     .arg(m_catalogue.directoryCount()).arg(m_answering.host()).arg(m_added).arg(m_updated).arg(removed).arg(m_refused));
+                     .arg(m_catalogue.directoryCount()).arg(m_answering.authority()).arg(m_added).arg(m_updated).arg(removed).arg(m_refused));
 }
 
 void DirectoryClient::finish(bool ok, const QString& message)

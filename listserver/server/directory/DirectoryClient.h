@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "listserver/server/Catalogue.h"
 #include "listserver/server/Station.h"
 #include "listserver/server/directory/BoundedGet.h"
 #include "listserver/server/directory/DirectoryMirrors.h"
@@ -14,7 +15,6 @@
 #include <QTimer>
 #include <QUrl>
 
-class Catalogue;
 
 // Keeps the directory's stations in the catalogue: finds its mirrors, fetches the station
 // list page by page (another mirror when one fails), applies what changed, and refreshes in
@@ -59,6 +59,7 @@ private:
     void fetchPage();
     void pageFetched(bool ok, const QByteArray& body, const QString& error);
     void pageFailed(const QString& why);
+    void applySome();
     void finish(bool ok, const QString& message);
     void schedule(qint64 ms);
 
@@ -75,6 +76,8 @@ private:
     qint64 m_bytes = 0;
     int m_added = 0, m_updated = 0, m_refused = 0;
     QSet<QString> m_seen;
+    QList<Catalogue::DirectoryEntry> m_toApply;
+    bool m_pageComplete = false;  // a full page: another may follow
     QString m_lastError;
     QPointer<BoundedGet> m_get;
     int m_clicks = 0;

@@ -199,7 +199,7 @@ TEST_F(DirectoryTest, AFailingMirrorIsLeftForTheNext)
         EXPECT_EQ(c.directoryCount(), 3);
         EXPECT_EQ(bad.requests.isEmpty(), row.refused);
         EXPECT_FALSE(good.requests.isEmpty());
-        EXPECT_TRUE(message.contains(QUrl(good.base()).host())) << message.toStdString();
+        EXPECT_TRUE(message.contains(QUrl(good.base()).authority())) << message.toStdString();
     }
     // Every mirror failing: the refresh fails and says so.
     DirectoryStandIn list, bad;
@@ -244,6 +244,24 @@ TEST_F(DirectoryTest, ARefreshAddsUpdatesAndRemovesAndKeepsWhatTheUserDid)
     EXPECT_EQ(catalogue.directoryUuid(renamed), uuid(2));
     // The directory's stations are not the user's own.
     EXPECT_TRUE(catalogue.imported(0, 10).isEmpty());
+}
+
+TEST_F(DirectoryTest, AFullPageOfThousandsIsTakenWholeAndTheNextPageAsked)
+{
+    DirectoryStandIn list, mirror;
+    list.mirrorNames = {mirror.base()};
+    for (int i = 0; i < 2600; ++i)
+        mirror.stations << DirectoryStandIn::station(uuid(100 + i), QStringLiteral("Many %1").arg(i),
+                                                     QStringLiteral("http://example.org/many/%1").arg(i));
+    DirectoryClient::Settings s = settings(list.base() + QStringLiteral("/json/servers"));
+    s.pageSize = 2500;
+    s.pageLimits.maxBytes = 4 * 1024 * 1024;
+    DirectoryClient client(catalogue, s);
+    QString message;
+    ASSERT_TRUE(refresh(client, &message)) << message.toStdString();
+    EXPECT_EQ(catalogue.directoryCount(), 2600);
+    EXPECT_EQ(mirror.requests.size(), 2);
+    EXPECT_EQ(catalogue.search(QStringLiteral("many"), 2599, 10).size(), 1);
 }
 
 TEST_F(DirectoryTest, TheStationsOfTheLastRefreshAreServedWithoutTheDirectory)
