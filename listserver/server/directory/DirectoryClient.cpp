@@ -75,7 +75,7 @@ void DirectoryClient::fetchPage()
     url.setPath(QStringLiteral("/json/stations"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("hidebroken"), QStringLiteral("true"));
-    query.addQueryItem(QStringLiteral("order"), QStringLiteral("stationuuid"));
+    query.addQueryItem(QStringLiteral("order"), QStringLiteral("name"));
     query.addQueryItem(QStringLiteral("offset"), QString::number(m_offset));
     query.addQueryItem(QStringLiteral("limit"), QString::number(m_settings.pageSize));
     url.setQuery(query);
@@ -127,7 +127,12 @@ void DirectoryClient::applySome()
             return finish(false, QStringLiteral("the station list has more than %1 stations; stopped, nothing removed").arg(m_settings.maxStations));
         return fetchPage();
     }
-    // The whole list is in: what is no longer in it goes.
+    // The whole list is in: what is no longer in it goes, unless the list lost most of the
+    // stations at once (an empty or cut list from a broken mirror).
+    const int kept = m_catalogue.directoryCount();
+    if (m_seen.size() * 2 < kept)
+        return finish(false, QStringLiteral("the directory's list holds %1 stations, fewer than half of the %2 kept; nothing removed")
+                                 .arg(m_seen.size()).arg(kept));
     int removed = 0;
     if (!m_catalogue.dropDirectoryExcept(m_seen, &removed)) return finish(false, m_catalogue.error());
     m_catalogue.setDirectoryState(kLastRefresh, QDateTime::currentDateTimeUtc().toString(Qt::ISODate));

@@ -155,6 +155,8 @@ TEST_F(DirectoryTest, MirrorsAreFoundInTheServerListAndAskedWithTheProgramsName)
     ASSERT_EQ(mirror.requests.size(), 2);
     EXPECT_EQ(QUrlQuery(mirror.requests[1]).queryItemValue(QStringLiteral("offset")), QStringLiteral("2"));
     EXPECT_EQ(QUrlQuery(mirror.requests[1]).queryItemValue(QStringLiteral("hidebroken")), QStringLiteral("true"));
+    EXPECT_EQ(QUrlQuery(mirror.requests[1]).queryItemValue(QStringLiteral("order")), QStringLiteral("name"));
+    EXPECT_EQ(mirror.requests[1].path(), QStringLiteral("/json/stations"));
     const QByteArray agent = QByteArrayLiteral("velmoria-listserver/" VELMORIA_LISTSERVER_VERSION);
     EXPECT_EQ(list.agents, QList<QByteArray>{agent});
     EXPECT_EQ(mirror.agents, (QList<QByteArray>{agent, agent}));
@@ -349,6 +351,7 @@ TEST_F(DirectoryTest, HostileAnswersChangeNothingAndHostileStationsAreLeftOutOrS
     const std::vector<Row> rows = {
         {"malformed JSON", Answer{Kind::Normal, 200, R"([{"stationuuid": "1", "name": )"}, {}, {}, {}, "not JSON"},
         {"not a list", Answer{Kind::Normal, 200, R"({"stations": []})"}, {}, {}, {}, "not a list"},
+        {"empty list", Answer{Kind::Normal, 200, "[]"}, {}, {}, {}, "fewer than half of the 2 kept; nothing removed"},
         {"truncated answer", Answer{Kind::Truncated, 200, QJsonDocument(QJsonArray{kept[0], kept[1]}).toJson()}, {}, {}, {}, "closed"},
         {"huge answer", Answer{Kind::Huge, 200, {}}, {}, {}, {}, "larger than 262144 bytes"},
         {"huge Content-Length", Answer{Kind::HugeAnnounced, 200, {}}, {}, {}, {}, "more than 262144"},
