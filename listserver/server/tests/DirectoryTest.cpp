@@ -463,9 +463,16 @@ TEST_F(DirectoryTest, AnOlderCatalogueIsMigratedAndKeepsItsStations)
                                 " stream_url TEXT NOT NULL UNIQUE, source TEXT NOT NULL, health TEXT NOT NULL DEFAULT '',"
                                 " favourite INTEGER NOT NULL DEFAULT 0, play_count INTEGER NOT NULL DEFAULT 0,"
                                 " last_played TEXT NOT NULL DEFAULT '')",
+                                "CREATE INDEX stations_country ON stations(country)",
                                 "CREATE VIRTUAL TABLE stations_fts USING fts5(name, country, tags, content='stations', content_rowid='id')",
                                 "CREATE TRIGGER stations_ai AFTER INSERT ON stations BEGIN INSERT INTO stations_fts(rowid, name, country, tags)"
                                 " VALUES (new.id, new.name, new.country, new.tags); END",
+                                "CREATE TRIGGER stations_ad AFTER DELETE ON stations BEGIN INSERT INTO stations_fts(stations_fts, rowid, name,"
+                                " country, tags) VALUES ('delete', old.id, old.name, old.country, old.tags); END",
+                                "CREATE TRIGGER stations_au AFTER UPDATE OF name, country, tags ON stations BEGIN INSERT INTO"
+                                " stations_fts(stations_fts, rowid, name, country, tags) VALUES ('delete', old.id, old.name, old.country,"
+                                " old.tags); INSERT INTO stations_fts(rowid, name, country, tags) VALUES (new.id, new.name, new.country,"
+                                " new.tags); END",
                                 "INSERT INTO stations (slug, name, country, stream_url, source, favourite)"
                                 " VALUES ('mine', 'Mine', 'UK', 'http://example.org/mine', 'playlist:a.m3u', 1)",
                                 "PRAGMA user_version = 1"})
@@ -489,6 +496,9 @@ TEST_F(DirectoryTest, AnOlderCatalogueIsMigratedAndKeepsItsStations)
     EXPECT_TRUE(c.setDirectoryState(QStringLiteral("k"), QStringLiteral("v")));
     EXPECT_EQ(c.directoryState(QStringLiteral("k")), QStringLiteral("v"));
     EXPECT_EQ(c.stationCount(), 2);
+    // The old station is still found, the new one too.
+    EXPECT_EQ(c.search(QStringLiteral("mine"), 0, 5).size(), 1);
+    EXPECT_EQ(c.search(QStringLiteral("directory"), 0, 5).size(), 1);
 }
 
 } // namespace
