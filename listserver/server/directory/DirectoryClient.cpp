@@ -33,6 +33,12 @@ DirectoryClient::DirectoryClient(Catalogue& catalogue, Settings settings, QObjec
     connect(&m_timer, &QTimer::timeout, this, &DirectoryClient::refresh);
 }
 
+DirectoryClient::~DirectoryClient()
+{
+    // Requests still running go before the network manager that made them.
+    qDeleteAll(findChildren<BoundedGet*>(QString(), Qt::FindDirectChildrenOnly));
+}
+
 void DirectoryClient::schedule(qint64 ms)
 {
     // QTimer takes an int of milliseconds: a day fits.

@@ -39,6 +39,7 @@ public:
     };
 
     DirectoryClient(Catalogue& catalogue, Settings settings, QObject* parent = nullptr);
+    ~DirectoryClient() override;
 
     // Refreshes on a timer from now on: soon when the last refresh is older than the interval.
     void start();
