@@ -165,6 +165,30 @@ TEST_F(DirectoryTest, MirrorsAreFoundInTheServerListAndAskedWithTheProgramsName)
               QList<QUrl>{QUrl(QStringLiteral("https://de1.api.radio-browser.info"))});
 }
 
+TEST_F(DirectoryTest, MirrorsAreTriedInRandomOrder)
+{
+    DirectoryStandIn list;
+    std::vector<std::unique_ptr<DirectoryStandIn>> mirrors;
+    for (int i = 0; i < 8; ++i) {
+        mirrors.push_back(std::make_unique<DirectoryStandIn>());
+        mirrors.back()->stations = {DirectoryStandIn::station(uuid(1), QStringLiteral("One"), QStringLiteral("http://example.org/1"))};
+        list.mirrorNames << mirrors.back()->base();
+    }
+    DirectoryClient::Settings s = settings(list.base() + QStringLiteral("/json/servers"));
+    s.shuffle = true;
+    DirectoryClient client(catalogue, s);
+    // Ten refreshes all starting at the same one of eight mirrors would be chance of 1 in 8^9.
+    QSet<QString> firsts;
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(refresh(client));
+        firsts.insert(client.mirrors().first().toString());
+    }
+    EXPECT_GT(firsts.size(), 1);
+    int asked = 0;
+    for (const auto& m : mirrors) asked += m->requests.isEmpty() ? 0 : 1;
+    EXPECT_GT(asked, 1);
+}
+
 TEST_F(DirectoryTest, AFailingMirrorIsLeftForTheNext)
 {
     struct Row {
