@@ -49,6 +49,13 @@ const QList<QStringList> kMigrations = {
                        " VALUES ('delete', old.id, old.name, old.country, old.tags);"
                        " INSERT INTO stations_fts(rowid, name, country, tags) VALUES (new.id, new.name, new.country, new.tags); END"),
     },
+    {
+        // The directory's stations keep the directory's id of the station and of its version.
+        QStringLiteral("ALTER TABLE stations ADD COLUMN directory_uuid TEXT"),
+        QStringLiteral("ALTER TABLE stations ADD COLUMN directory_change TEXT NOT NULL DEFAULT ''"),
+        QStringLiteral("CREATE UNIQUE INDEX stations_directory ON stations(directory_uuid) WHERE directory_uuid IS NOT NULL"),
+        QStringLiteral("CREATE TABLE directory_state (key TEXT PRIMARY KEY, value TEXT NOT NULL)"),
+    },
 };
 
 bool isDamage(const QSqlError& e)
@@ -320,7 +327,7 @@ QList<Station> Catalogue::favourites()
 
 QList<Station> Catalogue::imported(int offset, int limit)
 {
-    return select(QStringLiteral("source <> 'demo'"), {}, QStringLiteral("country, name COLLATE NOCASE"), offset, limit);
+    return select(QStringLiteral("source <> 'demo' AND source <> 'directory'"), {}, QStringLiteral("country, name COLLATE NOCASE"), offset, limit);
 }
 
 QList<Station> Catalogue::builtIn()

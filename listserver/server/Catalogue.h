@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -25,7 +26,7 @@ public:
     QString error() const { return m_error; }
     // What open() had to do about the old file (set aside), empty when nothing.
     QString notice() const { return m_notice; }
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     // Adds or updates stations found in playlists (each with its source), all or none: one
     // transaction. A station is known by its address; a built-in one keeps its texts.
@@ -57,6 +58,24 @@ public:
     // due are those not checked, ok ones checked before `okBefore`, dead ones before `deadBefore`.
     QList<Station> dueForCheck(const QString& okBefore, const QString& deadBefore, int limit);
     bool setHealth(const QString& slug, const QString& health);
+    // The directory's stations (source "directory"), known by the directory's station id;
+    // `change` is the directory's id of that version of the station.
+    struct DirectoryEntry {
+        QString uuid;
+        QString change;
+        Station station;
+    };
+    // Adds the new ones and updates the changed ones, all or none (one transaction). An
+    // entry whose address another station already has is left out.
+    bool putDirectory(const QList<DirectoryEntry>& entries, int* added = nullptr, int* updated = nullptr);
+    // Removes the directory's stations not in `keep`; favourites stay.
+    bool dropDirectoryExcept(const QSet<QString>& keep, int* removed = nullptr);
+    // The directory's id of a station, empty when it is not one of the directory's.
+    QString directoryUuid(const QString& slug);
+    int directoryCount();
+    // What the directory client remembers between runs (last refresh and the like).
+    QString directoryState(const QString& key);
+    bool setDirectoryState(const QString& key, const QString& value);
 
 private:
     bool openFile(const QString& path, bool* damaged);

@@ -17,6 +17,7 @@ public:
     quint16 listen(quint16 port);
     // Reported stations are queued there for a check at once.
     void setHealthChecker(HealthChecker* checker) { m_forms.setChecker(checker); }
+    SiteRoutes& routes() { return m_routes; }
 
 private:
     SiteRoutes m_routes;

@@ -147,6 +147,7 @@ SiteRoutes::Reply SiteRoutes::stream(const QString& name)
     m_catalogue.countPlay(name);
     // Checked when it was taken in; checked again, a Location header must not carry CR or LF.
     if (!StationText::refusal(station->streamUrl).isEmpty()) return html(Pages::notFound(QStringLiteral("No such station.")), 404);
+    if (m_played) m_played(*station);
     Reply r;
     r.status = 302;
     r.type = "text/plain";

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "listserver/server/Station.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QUrlQuery>
+
+#include <functional>
 
 class Catalogue;
 
@@ -24,6 +28,8 @@ public:
     Reply answer(const QString& path, const QUrlQuery& query);
 
     static constexpr int kPageSize = 50;
+    // Told of every play after it is counted, before the redirect is sent; must not wait.
+    void setPlayListener(std::function<void(const Station&)> listener) { m_played = std::move(listener); }
 
 private:
     Reply startPage(int page);
@@ -38,4 +44,5 @@ private:
 
     Catalogue& m_catalogue;
     QString m_homeCountry;  // the user's country, from the locale; may be empty
+    std::function<void(const Station&)> m_played;
 };

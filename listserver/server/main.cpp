@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // velmoria-listserver: the channel list server of the player.
 //   velmoria-listserver serve [--port N] [--db FILE] [--demo-world HOST:PORT] [--no-health-check]
+//                             [--offline] [--directory-servers URL]
 //   velmoria-listserver import [--db FILE] [--country NAME] FILE...
 #include "listserver/server/Catalogue.h"
 #include "listserver/server/DemoStations.h"
 #include "listserver/server/HealthChecker.h"
 #include "listserver/server/Importer.h"
 #include "listserver/server/ListServer.h"
+#include "listserver/server/directory/DirectoryClient.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -14,6 +16,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -64,7 +69,12 @@ int main(int argc, char** argv)
                                      QStringLiteral("NAME"));
     const QCommandLineOption noCheck(QStringLiteral("no-health-check"),
                                      QStringLiteral("Do not look at the stations in the background (serve)."));
-    parser.addOptions({port, db, world, country, noCheck});
+    const QCommandLineOption offline(QStringLiteral("offline"),
+                                     QStringLiteral("Serve without the radio directory: its stations as last fetched (serve)."));
+    const QCommandLineOption servers(QStringLiteral("directory-servers"),
+                                     QStringLiteral("Address of the directory's server list instead of the DNS lookup (serve)."),
+                                     QStringLiteral("URL"), qEnvironmentVariable("VELMORIA_DIRECTORY_SERVERS"));
+    parser.addOptions({port, db, world, country, noCheck, offline, servers});
     parser.process(app);
     const QStringList args = parser.positionalArguments();
     const QString command = args.value(0);
@@ -103,6 +113,26 @@ int main(int argc, char** argv)
             checker.start();
         }
         QTextStream(stdout) << "http://127.0.0.1:" << listening << "/streams/streamlist11.htm" << Qt::endl;
+        // VELMORIA_DIRECTORY=off does what --offline does; under the tests (VELMORIA_TEST_RUN)
+        // only a server list given by them is asked, never the real directory.
+        const bool underTest = qEnvironmentVariableIsSet("VELMORIA_TEST_RUN") && parser.value(servers).isEmpty();
+        std::unique_ptr<DirectoryClient> directory;
+        if (!parser.isSet(offline) && !underTest && qEnvironmentVariable("VELMORIA_DIRECTORY") != QLatin1String("off")) {
+            DirectoryClient::Settings settings;
+            settings.serverList = QUrl(parser.value(servers), QUrl::StrictMode);
+            const QString scheme = settings.serverList.scheme();
+            if (!parser.value(servers).isEmpty() && scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+                err() << "velmoria-listserver: not an http or https address: " << parser.value(servers) << Qt::endl;
+                return 2;
+            }
+            directory = std::make_unique<DirectoryClient>(catalogue, settings);
+            server.routes().setPlayListener([client = directory.get()](const Station& s) { client->stationPlayed(s); });
+            QObject::connect(directory.get(), &DirectoryClient::refreshed, [](bool ok, const QString& message) {
+                err() << "velmoria-listserver: " << message
+                      << (ok ? "" : "; serving the stations kept from the last time") << Qt::endl;
+            });
+            directory->start();
+        }
         return app.exec();
     }
     parser.showHelp(2);
