@@ -14,6 +14,8 @@ public:
     explicit ListServer(Catalogue& catalogue, QObject* parent = nullptr);
     // The port listened on (the one asked for, or a free one for 0); 0 when it failed.
     quint16 listen(quint16 port);
+    // Serves on a socket that is listening already (handed over by systemd); its port, 0 when unusable.
+    quint16 adopt(int descriptor);
 
 private:
     SiteRoutes m_routes;

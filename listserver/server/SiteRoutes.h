@@ -7,6 +7,7 @@
 #include <QUrlQuery>
 
 class Catalogue;
+class SiteLinks;
 
 // What the list server answers for a path: the channel list pages from the catalogue,
 // the stream folder's redirects (each one counted as a play) and the site's own files.
@@ -20,6 +21,8 @@ public:
     };
 
     explicit SiteRoutes(Catalogue& catalogue);
+    // Pages whose links lead where `links` says (a static export's files).
+    SiteRoutes(Catalogue& catalogue, const SiteLinks& links);
     // `path` fully decoded.
     Reply answer(const QString& path, const QUrlQuery& query);
 
@@ -30,10 +33,12 @@ private:
     Reply countryPage(const QString& country, int page);
     Reply tagPage(const QString& tag, int page);
     Reply searchPage(const QString& words, int page);
+    Reply letterPage(const QString& initial, int page);
     Reply stream(const QString& name);
     Reply favourite(const QString& name, bool on);
     static Reply html(QByteArray body, int status = 200);
     static Reply file(const QString& resource, const QByteArray& type);
 
     Catalogue& m_catalogue;
+    const SiteLinks& m_links;
 };
