@@ -18,6 +18,7 @@ pkgs=(
   shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin appstream dpkg-dev
   trayer dbus
   lintian
+  nginx-light systemd
 )
 missing=()
 for p in "${pkgs[@]}"; do
@@ -32,5 +33,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   # The proxy tests start their own tinyproxy; the package's system service is not wanted.
   if [[ " ${missing[*]} " == *" tinyproxy "* ]] && command -v systemctl >/dev/null 2>&1; then
     "${sudo_cmd[@]}" systemctl disable --now tinyproxy >/dev/null 2>&1 || true
+  fi
+  # Likewise nginx: the export's tests start their own on a port of their own.
+  if [[ " ${missing[*]} " == *" nginx-light "* ]] && command -v systemctl >/dev/null 2>&1; then
+    "${sudo_cmd[@]}" systemctl disable --now nginx >/dev/null 2>&1 || true
   fi
 fi

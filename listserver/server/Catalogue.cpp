@@ -385,6 +385,26 @@ QList<QPair<QString, int>> Catalogue::tags(int limit)
     return out;
 }
 
+namespace {
+const QString kInitial = QStringLiteral("(CASE WHEN upper(substr(name, 1, 1)) BETWEEN 'A' AND 'Z' THEN upper(substr(name, 1, 1))"
+                                        " WHEN substr(name, 1, 1) BETWEEN '0' AND '9' THEN '0-9' ELSE '#' END)");
+}
+
+QList<Station> Catalogue::byInitial(const QString& initial, int offset, int limit)
+{
+    return select(kInitial + QStringLiteral(" = ?"), {initial}, QStringLiteral("name COLLATE NOCASE"), offset, limit);
+}
+
+QList<QPair<QString, int>> Catalogue::initials()
+{
+    QList<QPair<QString, int>> out;
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SELECT %1 AS initial, count(*) FROM stations GROUP BY initial ORDER BY initial = '#', initial").arg(kInitial)))
+        return out;
+    while (q.next()) out.append({q.value(0).toString(), q.value(1).toInt()});
+    return out;
+}
+
 int Catalogue::stationCount()
 {
     QSqlQuery q(m_db);

@@ -48,6 +48,9 @@ public:
     QList<Station> search(const QString& words, int offset, int limit);
     QList<QPair<QString, int>> countries();
     QList<QPair<QString, int>> tags(int limit);
+    // By the first character of the name: "A" to "Z", "0-9", or "#" for any other.
+    QList<Station> byInitial(const QString& initial, int offset, int limit);
+    QList<QPair<QString, int>> initials();
     int stationCount();
 
     // Recently played first; the played stations of one country, most played first.

@@ -4,6 +4,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QHttpServerResponse>
+#include <QTcpServer>
 #include <QUrl>
 
 ListServer::ListServer(Catalogue& catalogue, QObject* parent)
@@ -39,4 +40,15 @@ ListServer::ListServer(Catalogue& catalogue, QObject* parent)
 quint16 ListServer::listen(quint16 port)
 {
     return m_http.listen(QHostAddress::LocalHost, port);
+}
+
+quint16 ListServer::adopt(int descriptor)
+{
+    auto* socket = new QTcpServer(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return 0;
+    }
+    m_http.bind(socket);
+    return socket->serverPort();
 }

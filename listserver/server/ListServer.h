@@ -18,6 +18,8 @@ public:
     // Reported stations are queued there for a check at once.
     void setHealthChecker(HealthChecker* checker) { m_forms.setChecker(checker); }
     SiteRoutes& routes() { return m_routes; }
+    // Serves on a socket that is listening already (handed over by systemd); its port, 0 when unusable.
+    quint16 adopt(int descriptor);
 
 private:
     SiteRoutes m_routes;

@@ -86,11 +86,20 @@ QString stationLink(const Station& s)
 }
 
 QByteArray page(const QString& title, const QList<Section>& sections, const QList<Index>& indexes,
-                const QString& searchText, const QString& emptyNote)
+                const QString& searchText, const QString& emptyNote, const SiteLinks& links)
 {
     QString html = head(title);
-    html += QStringLiteral("<form action=\"/search\" method=\"get\"><input type=\"text\" name=\"q\" value=\"")
-        + esc(searchText) + QStringLiteral("\" maxlength=\"200\"> <input type=\"submit\" value=\"Search\"></form>\n");
+    if (!links.isStatic()) {
+        html += QStringLiteral("<form action=\"/search\" method=\"get\"><input type=\"text\" name=\"q\" value=\"")
+            + esc(searchText) + QStringLiteral("\" maxlength=\"200\"> <input type=\"submit\" value=\"Search\"></form>\n");
+    } else {
+        // A static site runs no query: the stations by their name's first character instead.
+        html += QStringLiteral("<p class=\"index\">");
+        for (const auto& [initial, count] : links.initials())
+            html += QStringLiteral("<a href=\"") + esc(links.href(QStringLiteral("/letter/") + QString::fromLatin1(QUrl::toPercentEncoding(initial))))
+                + QStringLiteral("\" title=\"%1\">").arg(count) + esc(initial) + QStringLiteral("</a> ");
+        html += QStringLiteral("</p>\n");
+    }
     bool any = false;
     for (const Section& section : sections) {
         if (section.stations.isEmpty() && section.back.isEmpty()) continue;
@@ -101,18 +110,19 @@ QByteArray page(const QString& title, const QList<Section>& sections, const QLis
             // A dead station keeps its link text (the indicators split it); the mark stands beside it.
             if (s.health.startsWith(QLatin1String("dead "))) html += QStringLiteral("<b class=\"dead\" title=\"No sound at the last check\">dead</b>");
             else if (!s.codec.isEmpty()) html += QStringLiteral("<b>") + esc(s.codec) + QStringLiteral("</b>");
-            html += QStringLiteral("<a class=\"fav\" href=\"/") + (s.favourite ? QStringLiteral("unfavourite/") : QStringLiteral("favourite/"))
-                + esc(s.slug) + QStringLiteral("\" title=\"") + (s.favourite ? QStringLiteral("Remove from favourites\">&#9733;")
-                                                                            : QStringLiteral("Add to favourites\">&#9734;"))
-                + QStringLiteral("</a>");
+            if (links.favourites())
+                html += QStringLiteral("<a class=\"fav\" href=\"/") + (s.favourite ? QStringLiteral("unfavourite/") : QStringLiteral("favourite/"))
+                    + esc(s.slug) + QStringLiteral("\" title=\"") + (s.favourite ? QStringLiteral("Remove from favourites\">&#9733;")
+                                                                                : QStringLiteral("Add to favourites\">&#9734;"))
+                    + QStringLiteral("</a>");
             html += QStringLiteral("</li>\n");
         }
         html += QStringLiteral("</ul>\n");
         if (!section.more.isEmpty() || !section.back.isEmpty()) {
             html += QStringLiteral("<p class=\"pages\">");
-            if (!section.back.isEmpty()) html += QStringLiteral("<a href=\"") + esc(section.back) + QStringLiteral("\">Previous page</a> ");
+            if (!section.back.isEmpty()) html += QStringLiteral("<a href=\"") + esc(links.href(section.back)) + QStringLiteral("\">Previous page</a> ");
             if (!section.more.isEmpty())
-                html += QStringLiteral("<a href=\"") + esc(section.more) + QStringLiteral("\">")
+                html += QStringLiteral("<a href=\"") + esc(links.href(section.more)) + QStringLiteral("\">")
                     + (section.moreText.isEmpty() ? QStringLiteral("Next page") : esc(section.moreText)) + QStringLiteral("</a>");
             html += QStringLiteral("</p>\n");
         }
@@ -122,8 +132,8 @@ QByteArray page(const QString& title, const QList<Section>& sections, const QLis
         if (index.entries.isEmpty()) continue;
         html += QStringLiteral("<h2>") + esc(index.title) + QStringLiteral("</h2>\n<p class=\"index\">");
         for (const auto& [name, count] : index.entries) {
-            html += QStringLiteral("<a href=\"") + index.prefix
-                + esc(QString::fromLatin1(QUrl::toPercentEncoding(name))) + QStringLiteral("\">")
+            html += QStringLiteral("<a href=\"") + esc(links.href(index.prefix + QString::fromLatin1(QUrl::toPercentEncoding(name))))
+                + QStringLiteral("\">")
                 + esc(name) + QStringLiteral("</a> (") + QString::number(count) + QStringLiteral(") ");
         }
         html += QStringLiteral("</p>\n");

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "listserver/server/SiteLinks.h"
 #include "listserver/server/Station.h"
 
 #include <QByteArray>
@@ -27,7 +28,8 @@ struct Index {
 };
 
 QByteArray page(const QString& title, const QList<Section>& sections, const QList<Index>& indexes,
-                const QString& searchText = {}, const QString& emptyNote = {});
+                const QString& searchText = {}, const QString& emptyNote = {},
+                const SiteLinks& links = SiteLinks::live());
 QByteArray notFound(const QString& what);
 // A page of the site around `bodyHtml`, whose texts the caller has escaped.
 QByteArray document(const QString& title, const QString& bodyHtml);

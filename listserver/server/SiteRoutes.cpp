@@ -4,6 +4,7 @@
 #include "listserver/server/Catalogue.h"
 #include "listserver/server/LocaleCountry.h"
 #include "listserver/server/Pages.h"
+#include "listserver/server/SiteLinks.h"
 #include "listserver/server/StationText.h"
 
 #include <QFile>
@@ -45,7 +46,10 @@ QString pathPart(const QString& text)
 // The site's files are linked in from a static library: they are registered by hand.
 static void registerSiteFiles() { Q_INIT_RESOURCE(site); }
 
-SiteRoutes::SiteRoutes(Catalogue& catalogue) : m_catalogue(catalogue), m_homeCountry(LocaleCountry::of(QLocale::system()))
+SiteRoutes::SiteRoutes(Catalogue& catalogue) : SiteRoutes(catalogue, SiteLinks::live()) {}
+
+SiteRoutes::SiteRoutes(Catalogue& catalogue, const SiteLinks& links)
+    : m_catalogue(catalogue), m_homeCountry(LocaleCountry::of(QLocale::system())), m_links(links)
 {
     registerSiteFiles();
 }
@@ -85,6 +89,7 @@ SiteRoutes::Reply SiteRoutes::answer(const QString& path, const QUrlQuery& query
     }
     if (path.startsWith(QLatin1String("/country/"))) return countryPage(path.mid(9), pageNumber(query));
     if (path.startsWith(QLatin1String("/tag/"))) return tagPage(path.mid(5), pageNumber(query));
+    if (path.startsWith(QLatin1String("/letter/"))) return letterPage(path.mid(8), pageNumber(query));
     if (path.startsWith(QLatin1String("/streams/")) && path.size() > 9) return stream(path.mid(9));
     if (path == QLatin1String("/recent")) return recentPage(pageNumber(query));
     if (path.startsWith(QLatin1String("/favourite/"))) return favourite(path.mid(11), true);
@@ -99,20 +104,23 @@ SiteRoutes::Reply SiteRoutes::startPage(int page)
         sections << Pages::Section{QStringLiteral("Favourites"), m_catalogue.favourites(), {}, {}};
     }
     sections << paged(QStringLiteral("My stations"), m_catalogue.imported((page - 1) * kPageSize, kPageSize + 1), page, kList);
-    if (page == 1 && !m_homeCountry.isEmpty())
+    // What is one listener's own (the locale's country, what was played last) has no place
+    // in a static site that many users share.
+    if (page == 1 && !m_homeCountry.isEmpty() && !m_links.isStatic())
         sections << Pages::Section{QStringLiteral("Most played in ") + m_homeCountry, m_catalogue.mostPlayedIn(m_homeCountry, 10), {}, {}};
     if (page == 1) {
         sections << Pages::Section{QStringLiteral("Velmoria"), m_catalogue.builtIn(), {}, {}};
         sections << Pages::Section{QStringLiteral("Most played"), m_catalogue.mostPlayed(10), {}, {}};
-        sections << Pages::Section{QStringLiteral("Recently played"), m_catalogue.recentlyPlayed(0, 5), QStringLiteral("/recent"), {},
-                                   QStringLiteral("All recently played")};
+        if (!m_links.isStatic())
+            sections << Pages::Section{QStringLiteral("Recently played"), m_catalogue.recentlyPlayed(0, 5), QStringLiteral("/recent"), {},
+                                       QStringLiteral("All recently played")};
     }
     QList<Pages::Index> indexes;
     if (page == 1) {
         indexes << Pages::Index{QStringLiteral("Countries"), QStringLiteral("/country/"), m_catalogue.countries()};
         indexes << Pages::Index{QStringLiteral("Tags"), QStringLiteral("/tag/"), m_catalogue.tags(40)};
     }
-    return html(Pages::page(QStringLiteral("Velmoria channel list"), sections, indexes));
+    return html(Pages::page(QStringLiteral("Velmoria channel list"), sections, indexes, {}, {}, m_links));
 }
 
 SiteRoutes::Reply SiteRoutes::countryPage(const QString& country, int page)
@@ -120,7 +128,7 @@ SiteRoutes::Reply SiteRoutes::countryPage(const QString& country, int page)
     const QString name = StationText::oneLine(country, 40);
     const auto rows = m_catalogue.inCountry(name, (page - 1) * kPageSize, kPageSize + 1);
     if (rows.isEmpty() && page == 1) return html(Pages::notFound(QStringLiteral("No station of this country.")), 404);
-    return html(Pages::page(name, {paged(name, rows, page, QStringLiteral("/country/") + pathPart(name))}, {}));
+    return html(Pages::page(name, {paged(name, rows, page, QStringLiteral("/country/") + pathPart(name))}, {}, {}, {}, m_links));
 }
 
 SiteRoutes::Reply SiteRoutes::tagPage(const QString& tag, int page)
@@ -128,7 +136,7 @@ SiteRoutes::Reply SiteRoutes::tagPage(const QString& tag, int page)
     const QString name = StationText::oneLine(tag, 40).toLower();
     const auto rows = m_catalogue.withTag(name, (page - 1) * kPageSize, kPageSize + 1);
     if (rows.isEmpty() && page == 1) return html(Pages::notFound(QStringLiteral("No station with this tag.")), 404);
-    return html(Pages::page(name, {paged(name, rows, page, QStringLiteral("/tag/") + pathPart(name))}, {}));
+    return html(Pages::page(name, {paged(name, rows, page, QStringLiteral("/tag/") + pathPart(name))}, {}, {}, {}, m_links));
 }
 
 SiteRoutes::Reply SiteRoutes::searchPage(const QString& words, int page)
@@ -137,7 +145,15 @@ SiteRoutes::Reply SiteRoutes::searchPage(const QString& words, int page)
     const auto rows = m_catalogue.search(text, (page - 1) * kPageSize, kPageSize + 1);
     const QString base = QStringLiteral("/search?q=") + pathPart(text);
     return html(Pages::page(QStringLiteral("Search"), {paged(QStringLiteral("Found"), rows, page, base)}, {}, text,
-                            text.isEmpty() ? QStringLiteral("Type a name, a country or a tag.") : QStringLiteral("Nothing found.")));
+                            text.isEmpty() ? QStringLiteral("Type a name, a country or a tag.") : QStringLiteral("Nothing found."), m_links));
+}
+
+SiteRoutes::Reply SiteRoutes::letterPage(const QString& initial, int page)
+{
+    const auto rows = m_catalogue.byInitial(initial, (page - 1) * kPageSize, kPageSize + 1);
+    if (rows.isEmpty() && page == 1) return html(Pages::notFound(QStringLiteral("No station under this letter.")), 404);
+    const QString title = QStringLiteral("Stations: ") + initial;
+    return html(Pages::page(title, {paged(title, rows, page, QStringLiteral("/letter/") + pathPart(initial))}, {}, {}, {}, m_links));
 }
 
 SiteRoutes::Reply SiteRoutes::stream(const QString& name)

@@ -11,6 +11,7 @@
 #include <functional>
 
 class Catalogue;
+class SiteLinks;
 
 // What the list server answers for a path: the channel list pages from the catalogue,
 // the stream folder's redirects (each one counted as a play) and the site's own files.
@@ -24,6 +25,8 @@ public:
     };
 
     explicit SiteRoutes(Catalogue& catalogue);
+    // Pages whose links lead where `links` says (a static export's files).
+    SiteRoutes(Catalogue& catalogue, const SiteLinks& links);
     // `path` fully decoded.
     Reply answer(const QString& path, const QUrlQuery& query);
 
@@ -36,6 +39,7 @@ private:
     Reply countryPage(const QString& country, int page);
     Reply tagPage(const QString& tag, int page);
     Reply searchPage(const QString& words, int page);
+    Reply letterPage(const QString& initial, int page);
     Reply stream(const QString& name);
     Reply favourite(const QString& name, bool on);
     Reply recentPage(int page);
@@ -45,4 +49,5 @@ private:
     Catalogue& m_catalogue;
     QString m_homeCountry;  // the user's country, from the locale; may be empty
     std::function<void(const Station&)> m_played;
+    const SiteLinks& m_links;
 };

@@ -3,12 +3,15 @@
 //   velmoria-listserver serve [--port N] [--db FILE] [--demo-world HOST:PORT] [--no-health-check]
 //                             [--offline] [--directory-servers URL]
 //   velmoria-listserver import [--db FILE] [--country NAME] FILE...
+//   velmoria-listserver export [--db FILE] [--demo-world HOST:PORT] DIR
 #include "listserver/server/Catalogue.h"
 #include "listserver/server/DemoStations.h"
 #include "listserver/server/HealthChecker.h"
 #include "listserver/server/Importer.h"
 #include "listserver/server/ListServer.h"
 #include "listserver/server/directory/DirectoryClient.h"
+#include "listserver/server/SocketActivation.h"
+#include "listserver/server/StaticExport.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -58,7 +61,7 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The channel list server of Velmoria."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("serve or import"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("serve, import or export"));
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (serve)."), QStringLiteral("N"),
                                   QString::number(defaultPort()));
     const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("Catalogue file."), QStringLiteral("FILE"), defaultDatabase());
@@ -91,6 +94,25 @@ int main(int argc, char** argv)
         for (const QString& line : importer.messages()) err() << line << Qt::endl;
         return ok ? 0 : 1;
     }
+    if (command == QLatin1String("export")) {
+        if (args.size() != 2) {
+            err() << "velmoria-listserver: export needs one folder" << Qt::endl;
+            return 2;
+        }
+        if (!openCatalogue(catalogue, parser.value(db))) return 1;
+        if (!catalogue.putBuiltIn(DemoStations::stations(parser.value(world))))
+            err() << "velmoria-listserver: the demo channels could not be put in: " << catalogue.error() << Qt::endl;
+        StaticExport site(catalogue);
+        const bool ok = site.write(args.at(1));
+        for (const QString& line : site.notes()) err() << "velmoria-listserver: " << line << Qt::endl;
+        if (!ok) {
+            err() << "velmoria-listserver: " << site.error() << Qt::endl;
+            return 1;
+        }
+        QTextStream(stdout) << site.pageCount() << " files and " << site.streamCount() << " stream entries in "
+                            << QFileInfo(args.at(1)).absoluteFilePath() << Qt::endl;
+        return 0;
+    }
     if (command == QLatin1String("serve")) {
         bool portOk = false;
         const uint wanted = parser.value(port).toUInt(&portOk);
@@ -102,7 +124,9 @@ int main(int argc, char** argv)
         if (!catalogue.putBuiltIn(DemoStations::stations(parser.value(world))))
             err() << "velmoria-listserver: the demo channels could not be put in: " << catalogue.error() << Qt::endl;
         ListServer server(catalogue);
-        const quint16 listening = server.listen(static_cast<quint16>(wanted));
+        // Started by a socket unit: serve the socket systemd listens on, else listen here.
+        const auto handed = SocketActivation::listeningSocket();
+        const quint16 listening = handed ? server.adopt(*handed) : server.listen(static_cast<quint16>(wanted));
         if (listening == 0) {
             err() << "velmoria-listserver: cannot listen on 127.0.0.1:" << wanted << Qt::endl;
             return 1;

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as built from this build: Debian's lintian finds no error and no
 # warning in it, and it carries its licence, its changelog, its maintainer's address and
-# the manual pages of both programs.
+# the manual pages of its programs; the list server with its systemd user units.
 set -u
 build=$1 source=$2 work=$3
 fail=0
@@ -34,10 +34,29 @@ check "the changelog's latest entry is the package's version ($version)" \
 maintainer=$(dpkg-deb -f "$deb" Maintainer)
 check "a maintainer address off this machine ($maintainer)" \
   '! printf "%s" "$maintainer" | grep -qiE "@(localhost|127\.|\[)|@[^.>]*>"'
-for program in velmoria dorvik; do
+for program in velmoria dorvik velmoria-listserver; do
   page=$work/root/usr/share/man/man1/$program.1.gz
   check "a manual page for $program" '[ -s "$page" ] && zcat "$page" | grep -q "^\.SH NAME"'
 done
+# The list server and its user units: a socket on the player's list server endpoint,
+# enabled for every user, that starts the installed program on the first request.
+units=$work/root/usr/lib/systemd/user
+check "the list server is on the path" '[ -x "$work/root/usr/bin/velmoria-listserver" ]'
+check "its user socket listens on the player's list server endpoint" \
+  'grep -qx "ListenStream=127.0.0.1:${VELMORIA_LIST_SERVER_PORT:-18311}" "$units/velmoria-listserver.socket"'
+check "its service serves with the installed program" \
+  'grep -qx "ExecStart=/usr/bin/velmoria-listserver serve" "$units/velmoria-listserver.service"'
+check "the socket is enabled for every user" \
+  '[ "$(readlink "$units/sockets.target.wants/velmoria-listserver.socket")" = ../velmoria-listserver.socket ]'
+check "the package depends on the SQLite driver of the catalogue" \
+  'dpkg-deb -f "$deb" Depends | grep -q "libqt6sql6-sqlite"'
+# systemd's own check of the units, the service naming the program as unpacked here.
+mkdir -p "$work/units" "$work/runtime"; chmod 700 "$work/runtime"
+cp "$units"/velmoria-listserver.socket "$units"/velmoria-listserver.service "$work/units/"
+sed -i "s|^ExecStart=/usr/bin/|ExecStart=$work/root/usr/bin/|" "$work/units/velmoria-listserver.service"
+check "systemd-analyze verifies the units" \
+  'XDG_RUNTIME_DIR="$work/runtime" systemd-analyze --user --man=no verify "$work/units/velmoria-listserver.socket" "$work/units/velmoria-listserver.service" >"$work/units.log" 2>&1'
+sed 's/^/  systemd-analyze: /' "$work/units.log" | head -10
 metainfo=$work/root/usr/share/metainfo/org.velmoria.Velmoria.metainfo.xml
 check "the metainfo names the licence" 'grep -q "<project_license>GPL-3.0-or-later</project_license>" "$metainfo"'
 check "and passes appstreamcli validate --no-net" 'appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1'
