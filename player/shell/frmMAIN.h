@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include "player/browser/ChannelList.h"
+#include "player/browser/CountryFlags.h"
 #include "player/browser/Indicators.h"
 #include "player/browser/SponsorLinks.h"
 #include "player/core/AppGlobals.h"
@@ -60,6 +61,7 @@ private:
 
     PlayerPlatform& m_platform;
     AppGlobals& m_globals;
+    CountryFlags m_countryFlags;
 
 public:
     PlaybackController playback;
