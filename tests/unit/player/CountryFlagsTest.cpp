@@ -89,10 +89,15 @@ TEST_P(FlagCases, ShowsTheTablesFlagOrThePackagedOneOrNone)
     flag->setPixmap(QPixmap(99, 5));   // a stale flag must never survive
     indicators.ShowFlag(QString::fromUtf8(c.country));
     EXPECT_EQ(tableFlag(), c.table);
-    if (c.code) EXPECT_TRUE(shows(QString::fromLatin1(c.code)));
-    else if (c.table < 0) EXPECT_TRUE(flag->pixmap().isNull());
+    if (c.code) {
+        EXPECT_TRUE(shows(QString::fromLatin1(c.code)));
+    } else if (c.table < 0) {
+        EXPECT_TRUE(flag->pixmap().isNull());
+    }
     static const QRegularExpression code(QStringLiteral("^[a-z]{2}$"));
-    for (const QString& asked : data.flagsAsked) EXPECT_TRUE(code.match(asked).hasMatch()) << asked.toStdString();
+    for (const QString& asked : data.flagsAsked) {
+        EXPECT_TRUE(code.match(asked).hasMatch()) << asked.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, FlagCases, ::testing::Values(
