@@ -44,6 +44,7 @@ public:
 
     PlayerPlatform& platform() { return m_platform; }
     AppGlobals& globals() { return m_globals; }
+    CountryFlags& countryFlags() { return m_countryFlags; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
