@@ -18,7 +18,7 @@ pkgs=(
   shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin appstream dpkg-dev
   trayer dbus
   lintian
-  nginx-light systemd
+  nginx-light systemd iso-codes iso-flags-png-320x240
 )
 missing=()
 for p in "${pkgs[@]}"; do

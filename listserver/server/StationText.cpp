@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "listserver/server/StationText.h"
+#include "listserver/server/IsoCountries.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -69,7 +70,10 @@ QString countryName(const QString& text)
     line = oneLine(line, 40);
     if (line.isEmpty()) return kUnknownCountry;
     const auto it = known.constFind(line.toLower());
-    return it != known.constEnd() ? *it : line;
+    if (it != known.constEnd()) return *it;
+    // Any other country by its code or one of its names, as the player's flags know it.
+    const QString iso = IsoCountries::linkName(oneLine(text, 100));
+    return iso.isEmpty() ? line : iso;
 }
 
 QString tagList(const QString& text)

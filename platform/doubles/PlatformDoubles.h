@@ -4,6 +4,7 @@
 // with the few services a test chooses for itself (registry, media, browsers, cache, files).
 #include "platform/IMediaPlayer.h"
 #include "platform/IWebBrowser.h"
+#include "platform/doubles/FakeCountryData.h"
 #include "platform/doubles/FakeFileVersionReader.h"
 #include "platform/doubles/FakeFirewallPolicy.h"
 #include "platform/doubles/FakeMessageBox.h"
@@ -39,11 +40,12 @@ struct PlatformDoubles {
     FakeUrlHistory history;
     FakeTrayIcon tray;
     FakeNetworkProxy proxy;
+    FakeCountryData countries;
 
     PlayerPlatform with(IRegistry& registry, IMediaPlayerFactory& media, IWebBrowserFactory& browsers,
                         IUrlCache& urlCache, IFileSystem& files)
     {
         return PlayerPlatform{registry, paths,    shell, versions, instance, box,   resources, media,
-                              browsers, urlCache, firewall, files, history, tray, proxy};
+                              browsers, urlCache, firewall, files, history, tray, proxy, countries};
     }
 };

@@ -13,6 +13,7 @@
 #include "platform/linux/core/QtMessageBox.h"
 #include "platform/linux/core/QtResources.h"
 #include "platform/linux/core/QtTrayIcon.h"
+#include "platform/linux/core/SystemCountryData.h"
 #include "platform/linux/browser/WebEngineBrowserFactory.h"
 #include "player/core/AppGlobals.h"
 #include "player/helpers/modPATH.h"
@@ -47,6 +48,7 @@ struct LinuxPlatform::Services {
     LinuxFileSystem files;
     ProfileUrlHistory history{browsers};
     QtTrayIcon tray;
+    SystemCountryData countries;
 };
 
 LinuxPlatform::LinuxPlatform() : m_services(std::make_unique<Services>())
@@ -54,7 +56,8 @@ LinuxPlatform::LinuxPlatform() : m_services(std::make_unique<Services>())
     Services& s = *m_services;
     s.proxy.setChanged([&s] { s.browsers.proxyChanged(); });
     m_platform.reset(new PlayerPlatform{*s.registry, s.paths, s.shell, s.versions, s.instance, s.box, s.resources,
-                                        s.media, s.browsers, s.urlCache, s.firewall, s.files, s.history, s.tray, s.proxy});
+                                        s.media, s.browsers, s.urlCache, s.firewall, s.files, s.history, s.tray, s.proxy,
+                                        s.countries});
 }
 
 LinuxPlatform::~LinuxPlatform() = default;

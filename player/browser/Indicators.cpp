@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "player/browser/Indicators.h"
+#include "player/browser/CountryFlags.h"
 #include <QLabel>
 #include <QPixmap>
 
@@ -42,4 +43,7 @@ void Indicators::ShowFlag(const QString& country)
         }
         m_imgFlag->clear();
     }
+    if (!m_others) return;
+    const QPixmap other = m_others->flagFor(country);
+    if (!other.isNull()) m_imgFlag->setPixmap(other);
 }

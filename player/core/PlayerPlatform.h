@@ -16,6 +16,7 @@ class IFileSystem;
 class IUrlHistory;
 class ITrayIcon;
 class INetworkProxy;
+class ICountryData;
 
 // The platform services the player's modules reach, handed in as one bundle.
 struct PlayerPlatform {
@@ -34,4 +35,5 @@ struct PlayerPlatform {
     IUrlHistory& history;
     ITrayIcon& tray;
     INetworkProxy& proxy;
+    ICountryData& countries;
 };

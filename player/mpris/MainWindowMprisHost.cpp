@@ -2,6 +2,7 @@
 #include "player/mpris/MainWindowMprisHost.h"
 
 #include "platform/IMediaPlayer.h"
+#include "player/browser/CountryFlags.h"
 #include "player/browser/Indicators.h"
 #include "controls/Slider.h"
 #include "player/shell/frmMAIN.h"
@@ -54,5 +55,10 @@ QString MainWindowMprisHost::flagPicture() const
         if (QFileInfo::exists(path) || (QDir().mkpath(m_flagFolder) && flag.save(path, "PNG"))) return path;
         return QString();
     }
+    // Else one of the machine's flag set, named by its country's code.
+    const QString code = m_w.countryFlags().codeOf(country());
+    if (code.isEmpty()) return QString();
+    const QString path = m_flagFolder + QStringLiteral("/flag-%1.png").arg(code);
+    if (QFileInfo::exists(path) || (QDir().mkpath(m_flagFolder) && flag.save(path, "PNG"))) return path;
     return QString();
 }

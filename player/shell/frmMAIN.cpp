@@ -78,7 +78,8 @@ void colour(QLabel* label, const QColor& c)
 frmMAIN::frmMAIN(PlayerPlatform& platform, AppGlobals& globals, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                           | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_platform(platform), m_globals(globals), playback(*this, *this), indicators(imgFlag, imgFlags),
+      m_platform(platform), m_globals(globals), m_countryFlags(platform.countries), playback(*this, *this),
+      indicators(imgFlag, imgFlags, &m_countryFlags),
       channelList(*this, *this, globals, platform.paths, playback, indicators), m_sponsorLinks(platform.shell)
 {
     setObjectName(QStringLiteral("frmMAIN"));

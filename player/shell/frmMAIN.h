@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include "player/browser/ChannelList.h"
+#include "player/browser/CountryFlags.h"
 #include "player/browser/Indicators.h"
 #include "player/browser/SponsorLinks.h"
 #include "player/core/AppGlobals.h"
@@ -43,6 +44,7 @@ public:
 
     PlayerPlatform& platform() { return m_platform; }
     AppGlobals& globals() { return m_globals; }
+    CountryFlags& countryFlags() { return m_countryFlags; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -60,6 +62,7 @@ private:
 
     PlayerPlatform& m_platform;
     AppGlobals& m_globals;
+    CountryFlags m_countryFlags;
 
 public:
     PlaybackController playback;

@@ -114,3 +114,17 @@ TEST(StationText, StreamNamesAreSafeInAPath)
 }
 
 } // namespace
+
+// Codes and the other names of a country become the one name the player shows a flag for.
+TEST(StationText, CountriesByCodeOrAnyNameGetTheirLinkName)
+{
+    const std::vector<std::pair<QString, QString>> rows = {
+        {"BR", "Brazil"}, {"bra", "Brazil"}, {"brazil", "Brazil"}, {"Federative Republic of Brazil", "Brazil"},
+        {"Korea, Republic of", "South Korea"}, {"KR", "South Korea"}, {"VN", "Vietnam"},
+        {"The Russian Federation", "Russia"}, {"DEU", "Germany"},
+        {"The United Kingdom Of Great Britain And Northern Ireland", "UK"},
+        {"GW", "Guinea Bissau"}, {"Republic of Guinea-Bissau", "Guinea Bissau"}, {"tl", "Timor Leste"},
+        {"Atlantis", "Atlantis"}, {"XX", "XX"},
+    };
+    for (const auto& [in, out] : rows) EXPECT_EQ(StationText::countryName(in), out) << in.toStdString();
+}

@@ -84,7 +84,7 @@ PlayerPlatform& withCheckingCache(PlayerPlatform& real)
     cache.emplace(real.urlCache);
     platform.emplace(PlayerPlatform{real.registry, real.paths, real.shell, real.versions, real.instance, real.box,
                                     real.resources, real.media, real.browsers, *cache, real.firewall, real.files,
-                                    real.history, real.tray, real.proxy});
+                                    real.history, real.tray, real.proxy, real.countries});
     return *platform;
 }
 

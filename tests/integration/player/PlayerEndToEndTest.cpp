@@ -146,6 +146,27 @@ TEST_F(PlayerEndToEnd, ASecondStreamStopsTheFirst)
         << w().lblStatus->text().toStdString();
 }
 
+// A list server names countries outside the flag table too: their flags come from the
+// machine's flag set (the link is added to the page as such a server writes it).
+TEST_F(PlayerEndToEnd, AStationFromBrazilShowsBrazilsFlag)
+{
+    ASSERT_TRUE(player->js(QStringLiteral(
+        "document.querySelector('ul').insertAdjacentHTML('afterbegin',"
+        " '<li><a href=\"stream:radio2.ogg\">Brazil - Rio Waves</a></li>'); true")).toBool());
+    ASSERT_TRUE(player->clickLink(QStringLiteral("Brazil - Rio Waves")));
+    EXPECT_TRUE(waitUntil([] { return player->media().playState() == 3; }, 15000));
+    EXPECT_TRUE(waitUntil([this] { return w().lblInfo[0]->text() == QStringLiteral(" Country: Brazil"); }, 5000))
+        << w().lblInfo[0]->text().toStdString();
+    EXPECT_EQ(w().lblInfo[1]->text(), QStringLiteral(" Channel: Rio Waves"));
+    const QPixmap flag = w().imgFlag->pixmap();
+    ASSERT_FALSE(flag.isNull());
+    for (const QLabel* store : w().imgFlags) EXPECT_NE(store->pixmap().cacheKey(), flag.cacheKey());
+    // The green field at the flag's upper left.
+    const QColor field = flag.toImage().pixelColor(flag.width() * 3 / 24, flag.height() * 7 / 24);
+    EXPECT_GT(field.green(), field.red() + 40) << field.name().toStdString();
+    EXPECT_GT(field.green(), field.blue() + 40) << field.name().toStdString();
+}
+
 TEST_F(PlayerEndToEnd, TheStopButtonBringsTheLogoBack)
 {
     ASSERT_TRUE(waitUntil([] { return player->media().playState() == 3; }, 15000));

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QBuffer>
 #include <limits>
 
 namespace {
@@ -52,6 +53,27 @@ protected:
     MainWindowMprisHost host{window, flags.path()};
     MprisPlayer mpris{host};
 };
+
+// A country outside the flag table: its flag from the machine's set is the art too.
+TEST_F(MprisTest, AFlagOfTheMachinesSetIsTheArtToo)
+{
+    countries.list = QByteArray(R"({"3166-1": [{"alpha_2": "BR", "name": "Brazil"}]})");
+    QImage green(32, 24, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    green.save(&buffer, "PNG");
+    countries.flags.insert(QStringLiteral("br"), png);
+    playChannel(QStringLiteral("Brazil - Some Radio"));
+    ASSERT_FALSE(window.imgFlag->pixmap().isNull());
+    const QString art = mpris.metadata().value("mpris:artUrl").toString();
+    EXPECT_EQ(QUrl(art).toLocalFile(), flags.path() + QStringLiteral("/flag-br.png"));
+    EXPECT_EQ(QImage(QUrl(art).toLocalFile()).convertToFormat(QImage::Format_ARGB32),
+              window.imgFlag->pixmap().toImage().convertToFormat(QImage::Format_ARGB32));
+    playChannel(QStringLiteral("Atlantis - Deep"));
+    EXPECT_FALSE(mpris.metadata().contains("mpris:artUrl"));
+}
 
 TEST_F(MprisTest, PlayStatesBecomeTheDesktopsThree)
 {
