@@ -141,6 +141,7 @@ bool Catalogue::openFile(const QString& path, bool* damaged)
     if (!QSqlDatabase::contains(m_connection)) m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     m_db.setDatabaseName(path);
     m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    ++m_opens;
     if (!m_db.open()) {
         m_error = QStringLiteral("cannot open the catalogue %1: %2").arg(path, m_db.lastError().text());
         return false;
@@ -381,4 +382,13 @@ int Catalogue::stationCount()
 {
     QSqlQuery q(m_db);
     return q.exec(QStringLiteral("SELECT count(*) FROM stations")) && q.next() ? q.value(0).toInt() : 0;
+}
+
+QByteArray Catalogue::changeMark()
+{
+    // total_changes() counts this connection's writes; data_version moves with the others' commits.
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT total_changes(), data_version FROM pragma_data_version")) || !q.next()) return {};
+    return QByteArray::number(m_opens) + ' ' + q.value(0).toByteArray() + ' ' + q.value(1).toByteArray();
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include "listserver/server/Station.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
@@ -49,6 +50,11 @@ public:
     QList<QPair<QString, int>> tags(int limit);
     int stationCount();
 
+    // Moves whenever the stations may have changed: a write through this catalogue, or a
+    // commit of any other connection to the file (another program's import). Empty when
+    // it cannot be read.
+    QByteArray changeMark();
+
 private:
     bool openFile(const QString& path, bool* damaged);
     bool migrate(bool* damaged);
@@ -60,4 +66,5 @@ private:
     QSqlDatabase m_db;
     QString m_error;
     QString m_notice;
+    int m_opens = 0;
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "listserver/server/PageCache.h"
 #include "listserver/server/SiteRoutes.h"
 
 #include <QHttpServer>
@@ -17,5 +18,6 @@ public:
 
 private:
     SiteRoutes m_routes;
+    PageCache m_pages;
     QHttpServer m_http;
 };
