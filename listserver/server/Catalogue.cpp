@@ -108,6 +108,8 @@ Catalogue::Catalogue()
 
 Catalogue::~Catalogue()
 {
+    m_ownChanges.reset();
+    m_othersChanges.reset();
     if (m_db.isValid()) m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connection);
@@ -141,6 +143,8 @@ bool Catalogue::openFile(const QString& path, bool* damaged)
     if (!QSqlDatabase::contains(m_connection)) m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     m_db.setDatabaseName(path);
     m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    m_ownChanges.reset();
+    m_othersChanges.reset();
     ++m_opens;
     if (!m_db.open()) {
         m_error = QStringLiteral("cannot open the catalogue %1: %2").arg(path, m_db.lastError().text());
@@ -384,11 +388,28 @@ int Catalogue::stationCount()
     return q.exec(QStringLiteral("SELECT count(*) FROM stations")) && q.next() ? q.value(0).toInt() : 0;
 }
 
-QByteArray Catalogue::changeMark()
+QByteArray Catalogue::ownChangeMark()
 {
-    // total_changes() counts this connection's writes; data_version moves with the others' commits.
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT total_changes(), data_version FROM pragma_data_version")) || !q.next()) return {};
-    return QByteArray::number(m_opens) + ' ' + q.value(0).toByteArray() + ' ' + q.value(1).toByteArray();
+    // Counts rows written by this connection; the number of opens tells a new connection.
+    if (!m_ownChanges) {
+        m_ownChanges = std::make_unique<QSqlQuery>(m_db);
+        if (!m_ownChanges->prepare(QStringLiteral("SELECT total_changes()"))) return {};
+    }
+    if (!m_ownChanges->exec() || !m_ownChanges->next()) return {};
+    const QByteArray mark = QByteArray::number(m_opens) + ' ' + m_ownChanges->value(0).toByteArray();
+    m_ownChanges->finish();
+    return mark;
+}
+
+QByteArray Catalogue::othersChangeMark()
+{
+    // data_version does not move with this connection's own commits, only with the others'.
+    if (!m_othersChanges) {
+        m_othersChanges = std::make_unique<QSqlQuery>(m_db);
+        if (!m_othersChanges->prepare(QStringLiteral("PRAGMA data_version"))) return {};
+    }
+    if (!m_othersChanges->exec() || !m_othersChanges->next()) return {};
+    const QByteArray mark = QByteArray::number(m_opens) + ' ' + m_othersChanges->value(0).toByteArray();
+    m_othersChanges->finish();
+    return mark;
 }

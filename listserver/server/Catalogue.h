@@ -8,7 +8,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class QSqlQuery;
 
 // The stations in one SQLite file, with a full-text index over name, country and tags.
 // The schema's version is the file's user_version; older files are migrated on open. A
@@ -50,10 +53,12 @@ public:
     QList<QPair<QString, int>> tags(int limit);
     int stationCount();
 
-    // Moves whenever the stations may have changed: a write through this catalogue, or a
-    // commit of any other connection to the file (another program's import). Empty when
-    // it cannot be read.
-    QByteArray changeMark();
+    // Marks that move when the stations may have changed; empty when they cannot be read.
+    // The own one moves with every write through this catalogue and costs no file access;
+    // the others' one moves when another connection (another program's import) commits,
+    // and reading it locks the file for a moment.
+    QByteArray ownChangeMark();
+    QByteArray othersChangeMark();
 
 private:
     bool openFile(const QString& path, bool* damaged);
@@ -67,4 +72,6 @@ private:
     QString m_error;
     QString m_notice;
     int m_opens = 0;
+    std::unique_ptr<QSqlQuery> m_ownChanges;
+    std::unique_ptr<QSqlQuery> m_othersChanges;
 };

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCache>
+#include <QElapsedTimer>
 #include <QString>
 #include <QUrlQuery>
 
@@ -11,12 +12,14 @@ class Catalogue;
 
 // The channel list's pages (start, country, tag and search pages) kept as they were made,
 // so that the many loads of an unchanged list cost no SQL. A page is made only from the
-// catalogue, so every kept page is dropped as soon as the catalogue's change mark moves
-// (any write of this server, or a commit of another program such as an import). Bounded
-// by the bytes kept; the least recently asked for go first.
+// catalogue, so every kept page is dropped as soon as the catalogue changes: at once for
+// this server's own writes, and for another program's commit (an import) once the file
+// is looked at again, at most `othersEveryMs` later. Bounded by the bytes kept; the least
+// recently asked for go first.
 class PageCache {
 public:
-    PageCache(Catalogue& catalogue, SiteRoutes& routes, qsizetype maxBytes = kMaxBytes);
+    PageCache(Catalogue& catalogue, SiteRoutes& routes, qsizetype maxBytes = kMaxBytes,
+              int othersEveryMs = kOthersEveryMs);
     // As SiteRoutes::answer, from the kept pages where it can.
     SiteRoutes::Reply answer(const QString& path, const QUrlQuery& query);
     // How many pages the routes had to make for paths that are kept.
@@ -24,6 +27,7 @@ public:
     qsizetype keptBytes() const { return m_pages.totalCost(); }
 
     static constexpr qsizetype kMaxBytes = 8 * 1024 * 1024;
+    static constexpr int kOthersEveryMs = 200;
 
 private:
     static bool keeps(const QString& path);
@@ -31,6 +35,9 @@ private:
     Catalogue& m_catalogue;
     SiteRoutes& m_routes;
     QCache<QString, SiteRoutes::Reply> m_pages;
-    QByteArray m_mark;
+    int m_othersEveryMs;
+    QElapsedTimer m_othersLooked;
+    QByteArray m_own;
+    QByteArray m_others;
     int m_made = 0;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The kept pages: made once while the catalogue stays the same, made anew after any change
-// of it, by this server or by another program, and bounded in size.
+// of it, by this server or by another program, and bounded in size. The fixture looks at
+// the file for the others' changes at every load.
 #include "listserver/server/Catalogue.h"
 #include "listserver/server/DemoStations.h"
 #include "listserver/server/PageCache.h"
@@ -45,7 +46,7 @@ protected:
     QTemporaryDir dir;
     Catalogue catalogue;
     SiteRoutes routes{catalogue};
-    PageCache cache{catalogue, routes};
+    PageCache cache{catalogue, routes, PageCache::kMaxBytes, 0};
 };
 
 TEST_F(PageCacheTest, AnUnchangedPageIsMadeOnceAndEachPageAndQueryIsItsOwn)
@@ -102,6 +103,21 @@ TEST_F(PageCacheTest, EveryChangeOfTheCatalogueShowsOnTheNextLoad)
         EXPECT_TRUE(page(where, query).contains(QLatin1String(row.shows)));
         EXPECT_EQ(cache.made(), made + 1);
     }
+}
+
+TEST_F(PageCacheTest, AnotherProgramsChangeWaitsForTheNextLookAtTheFileButOwnWritesDoNot)
+{
+    PageCache hourly(catalogue, routes, PageCache::kMaxBytes, 3600 * 1000);
+    Catalogue other;
+    ASSERT_TRUE(other.open(path()));
+    const auto start = [&] { return QString::fromUtf8(hourly.answer(QStringLiteral("/streams/streamlist11.htm"), {}).body); };
+    EXPECT_FALSE(start().contains(QLatin1String("Elbe Swing")));
+    ASSERT_TRUE(other.addStations({station(QStringLiteral("Elbe Swing"), QStringLiteral("http://example.org/swing"))}));
+    EXPECT_FALSE(start().contains(QLatin1String("Elbe Swing")));
+    ASSERT_TRUE(catalogue.addStations({station(QStringLiteral("Oder Blues"), QStringLiteral("http://example.org/blues"))}));
+    const QString page = start();
+    EXPECT_TRUE(page.contains(QLatin1String("Oder Blues")));
+    EXPECT_TRUE(page.contains(QLatin1String("Elbe Swing")));
 }
 
 TEST_F(PageCacheTest, StreamEntriesAndFavouriteLinksAreNeverKept)
