@@ -49,6 +49,15 @@ const QList<QStringList> kMigrations = {
                        " VALUES ('delete', old.id, old.name, old.country, old.tags);"
                        " INSERT INTO stations_fts(rowid, name, country, tags) VALUES (new.id, new.name, new.country, new.tags); END"),
     },
+    {
+        // The start page's lists read in their order instead of sorting the whole table
+        // at every change; the tag index is read alone to count the tags.
+        QStringLiteral("CREATE INDEX stations_listing ON stations(country, name COLLATE NOCASE)"),
+        QStringLiteral("CREATE INDEX stations_favourites ON stations(country, name COLLATE NOCASE) WHERE favourite <> 0"),
+        QStringLiteral("CREATE INDEX stations_played ON stations(play_count DESC, last_played DESC) WHERE play_count > 0"),
+        QStringLiteral("CREATE INDEX stations_source ON stations(source)"),
+        QStringLiteral("CREATE INDEX stations_tags ON stations(tags)"),
+    },
 };
 
 bool isDamage(const QSqlError& e)
@@ -98,6 +107,30 @@ QVariant text(const QString& s)
 {
     return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
 }
+
+// For a big import: the changed pages stay in memory until the commit instead of being
+// written out early (and again) when SQLite's small default cache fills up.
+class ImportCache {
+public:
+    ImportCache(const QSqlDatabase& db, qsizetype stations) : m_db(db)
+    {
+        if (stations < 1000) return;
+        QSqlQuery q(m_db);
+        if (q.exec(QStringLiteral("PRAGMA cache_size")) && q.next()) m_before = q.value(0).toString();
+        q.finish();
+        if (!m_before.isEmpty()) q.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    }
+    ~ImportCache()
+    {
+        if (!m_before.isEmpty()) QSqlQuery(m_db).exec(QStringLiteral("PRAGMA cache_size = ") + m_before);
+    }
+    ImportCache(const ImportCache&) = delete;
+    ImportCache& operator=(const ImportCache&) = delete;
+
+private:
+    QSqlDatabase m_db;
+    QString m_before;
+};
 
 } // namespace
 
@@ -216,6 +249,7 @@ QString Catalogue::freeSlug(const QString& wanted)
 bool Catalogue::addStations(const QList<Station>& stations, int* added)
 {
     if (added) *added = 0;
+    const ImportCache cache(m_db, stations.size());
     if (!m_db.transaction()) {
         m_error = m_db.lastError().text();
         return false;
@@ -371,9 +405,12 @@ QList<QPair<QString, int>> Catalogue::tags(int limit)
     QMap<QString, int> counts;
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT tags FROM stations WHERE tags <> ''"))) return {};
-    while (q.next())
-        for (const QString& t : q.value(0).toString().split(u',', Qt::SkipEmptyParts)) ++counts[t];
+    // Stations share their tag lists: each list is split once.
+    if (!q.exec(QStringLiteral("SELECT tags, count(*) FROM stations WHERE tags <> '' GROUP BY tags"))) return {};
+    while (q.next()) {
+        const int n = q.value(1).toInt();
+        for (const QString& t : q.value(0).toString().split(u',', Qt::SkipEmptyParts)) counts[t] += n;
+    }
     QList<QPair<QString, int>> out;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) out.append({it.key(), it.value()});
     std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });

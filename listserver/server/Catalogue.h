@@ -29,7 +29,7 @@ public:
     QString error() const { return m_error; }
     // What open() had to do about the old file (set aside), empty when nothing.
     QString notice() const { return m_notice; }
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     // Adds or updates stations found in playlists (each with its source), all or none: one
     // transaction. A station is known by its address; a built-in one keeps its texts.

@@ -104,6 +104,55 @@ TEST_F(CatalogueTest, ADamagedFileIsSetAsideAndANewOneMade)
     }
 }
 
+TEST_F(CatalogueTest, AFileOfTheFirstSchemaGetsTheListIndexesAndKeepsItsStations)
+{
+    const auto indexes = [this]() {
+        QStringList names;
+        {
+            QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("indexes"));
+            probe.setDatabaseName(db());
+            if (probe.open()) {
+                QSqlQuery q(probe);
+                q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+                while (q.next()) names << q.value(0).toString();
+            }
+            probe.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("indexes"));
+        return names;
+    };
+    {
+        Catalogue c;
+        ASSERT_TRUE(c.open(db()));
+        ASSERT_TRUE(Importer(c).importFiles({file(QStringLiteral("two.m3u"), kTwo),
+                                             file(QStringLiteral("more.m3u"), "#EXTINF:-1 group-title=\"jazz\",Main Jazz\nhttp://example.org/main\n")}));
+    }
+    const QStringList current = indexes();
+    EXPECT_TRUE(current.contains(QStringLiteral("stations_listing")));
+    // Back to the first schema: the file as the first version left it.
+    {
+        QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("back"));
+        probe.setDatabaseName(db());
+        ASSERT_TRUE(probe.open());
+        for (const QString& name : current)
+            if (name != QLatin1String("stations_country")) QSqlQuery(probe).exec(QStringLiteral("DROP INDEX ") + name);
+        QSqlQuery(probe).exec(QStringLiteral("PRAGMA user_version = 1"));
+        probe.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("back"));
+    ASSERT_EQ(indexes(), QStringList{QStringLiteral("stations_country")});
+    {
+        Catalogue c;
+        ASSERT_TRUE(c.open(db())) << c.error().toStdString();
+        EXPECT_EQ(c.stationCount(), 3);
+        EXPECT_EQ(c.inCountry(QStringLiteral("Germany"), 0, 10).size(), 1);
+        // Two stations with the same tag list count twice.
+        EXPECT_EQ(c.tags(10), (QList<QPair<QString, int>>{{QStringLiteral("jazz"), 2}}));
+    }
+    EXPECT_EQ(userVersion(db()), Catalogue::kSchemaVersion);
+    EXPECT_EQ(indexes(), current);
+}
+
 TEST_F(CatalogueTest, AFileOfANewerSchemaIsLeftAlone)
 {
     {
