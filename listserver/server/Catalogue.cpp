@@ -57,6 +57,14 @@ const QList<QStringList> kMigrations = {
         QStringLiteral("CREATE INDEX stations_played ON stations(play_count DESC, last_played DESC) WHERE play_count > 0"),
         QStringLiteral("CREATE INDEX stations_source ON stations(source)"),
         QStringLiteral("CREATE INDEX stations_tags ON stations(tags)"),
+        // Moves when a station comes, goes or changes country or tags, and only then (not
+        // with plays or favourites): the index of countries and tags is counted again.
+        QStringLiteral("CREATE TABLE listing_version (v INTEGER NOT NULL)"),
+        QStringLiteral("INSERT INTO listing_version (v) VALUES (0)"),
+        QStringLiteral("CREATE TRIGGER stations_listing_ai AFTER INSERT ON stations BEGIN UPDATE listing_version SET v = v + 1; END"),
+        QStringLiteral("CREATE TRIGGER stations_listing_ad AFTER DELETE ON stations BEGIN UPDATE listing_version SET v = v + 1; END"),
+        QStringLiteral("CREATE TRIGGER stations_listing_au AFTER UPDATE OF country, tags ON stations BEGIN"
+                       " UPDATE listing_version SET v = v + 1; END"),
     },
 };
 
@@ -390,30 +398,46 @@ QList<Station> Catalogue::search(const QString& words, int offset, int limit)
                   QStringLiteral("name COLLATE NOCASE"), offset, limit);
 }
 
+QByteArray Catalogue::listingMark()
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SELECT v FROM listing_version")) || !q.next()) return {};
+    return QByteArray::number(m_opens) + ' ' + q.value(0).toByteArray();
+}
+
 QList<QPair<QString, int>> Catalogue::countries()
 {
+    const QByteArray mark = listingMark();
+    if (!mark.isEmpty() && mark == m_countriesMark) return m_countries;
     QList<QPair<QString, int>> out;
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("SELECT country, count(*) FROM stations GROUP BY country ORDER BY country COLLATE NOCASE")))
         return out;
     while (q.next()) out.append({q.value(0).toString(), q.value(1).toInt()});
+    m_countriesMark = mark;
+    m_countries = out;
     return out;
 }
 
 QList<QPair<QString, int>> Catalogue::tags(int limit)
 {
-    QMap<QString, int> counts;
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    // Stations share their tag lists: each list is split once.
-    if (!q.exec(QStringLiteral("SELECT tags, count(*) FROM stations WHERE tags <> '' GROUP BY tags"))) return {};
-    while (q.next()) {
-        const int n = q.value(1).toInt();
-        for (const QString& t : q.value(0).toString().split(u',', Qt::SkipEmptyParts)) counts[t] += n;
+    const QByteArray mark = listingMark();
+    if (mark.isEmpty() || mark != m_tagsMark) {
+        QMap<QString, int> counts;
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        // Stations share their tag lists: each list is split once.
+        if (!q.exec(QStringLiteral("SELECT tags, count(*) FROM stations WHERE tags <> '' GROUP BY tags"))) return {};
+        while (q.next()) {
+            const int n = q.value(1).toInt();
+            for (const QString& t : q.value(0).toString().split(u',', Qt::SkipEmptyParts)) counts[t] += n;
+        }
+        m_tags.clear();
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) m_tags.append({it.key(), it.value()});
+        std::stable_sort(m_tags.begin(), m_tags.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        m_tagsMark = mark;
     }
-    QList<QPair<QString, int>> out;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) out.append({it.key(), it.value()});
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    QList<QPair<QString, int>> out = m_tags;
     if (out.size() > limit) out.resize(limit);
     std::sort(out.begin(), out.end());
     return out;

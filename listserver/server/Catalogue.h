@@ -66,6 +66,8 @@ private:
     QList<Station> select(const QString& where, const QVariantList& values, const QString& order,
                           int offset, int limit);
     QString freeSlug(const QString& wanted);
+    // Moves when the countries or tags of the stations may have changed; empty when unknown.
+    QByteArray listingMark();
 
     QString m_connection;
     QSqlDatabase m_db;
@@ -74,4 +76,9 @@ private:
     int m_opens = 0;
     std::unique_ptr<QSqlQuery> m_ownChanges;
     std::unique_ptr<QSqlQuery> m_othersChanges;
+    // The last counts of countries and tags (by count), and the listing mark they hold for.
+    QByteArray m_countriesMark;
+    QList<QPair<QString, int>> m_countries;
+    QByteArray m_tagsMark;
+    QList<QPair<QString, int>> m_tags;
 };
