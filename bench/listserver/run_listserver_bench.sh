@@ -61,14 +61,16 @@ ls -l "${files[@]}" | awk '{ printf "  %s %d bytes\n", $NF, $5 }'
 
 echo "== import ($rounds rounds, a new catalogue each)"
 db=$work/catalogue.sqlite
-imports=()
+imports=() import_cpu=()
+TIMEFORMAT='%R %U %S'
 for ((r = 1; r <= rounds; r++)); do
   rm -f "$db" "$db-wal" "$db-shm" "$db-journal"
-  t0=$(now_ms)
-  "$server" import --db "$db" "${files[@]}" 2>"$work/import.log" || { cat "$work/import.log" >&2; exit 1; }
-  t=$(($(now_ms) - t0))
-  imports+=("$t")
-  echo "  round $r: $t ms ($(tail -1 "$work/import.log"))"
+  { time "$server" import --db "$db" "${files[@]}" 2>"$work/import.log"; } 2>"$work/import.time" ||
+    { cat "$work/import.log" >&2; exit 1; }
+  read -r wall user sys <"$work/import.time"
+  imports+=("$(awk -v w="$wall" 'BEGIN { printf "%d", w * 1000 }')")
+  import_cpu+=("$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%d", (u + s) * 1000 }')")
+  echo "  round $r: ${imports[-1]} ms, CPU ${import_cpu[-1]} ms ($(tail -1 "$work/import.log"))"
 done
 
 # nginx, as a user may run it: its own config in the temp folder, one loopback port.
@@ -96,8 +98,11 @@ http {
 EOF
 
 start_server() {
+  # Each round from the catalogue as imported: the plays of a round change the start page.
+  rm -f "$work/round.sqlite"*
+  cp "$db" "$work/round.sqlite"
   port=$(free_port)
-  "$server" serve --port "$port" --db "$db" --demo-world 127.0.0.1:9 >"$work/serve.log" 2>&1 &
+  "$server" serve --port "$port" --db "$work/round.sqlite" --demo-world 127.0.0.1:9 >"$work/serve.log" 2>&1 &
   server_pid=$!
   local i
   for ((i = 0; i < 100; i++)); do
@@ -122,7 +127,7 @@ load() {
 
 echo "== pages ($rounds rounds; wrk, 2 threads, $connections connections, ${seconds} s each)"
 declare -A ours peer
-hwm=() idle=() cold=()
+hwm=() idle=() cold=() remade=()
 for ((r = 1; r <= rounds; r++)); do
   start_server
   idle+=("$(kb VmRSS)")
@@ -154,6 +159,12 @@ for ((r = 1; r <= rounds; r++)); do
     ours[$i]+="$o;" peer[$i]+="$n;"
     echo "  round $r ${names[$i]}: list server $o, nginx $n (ms/request, mean latency ms, requests/s)"
   done
+  # A play changes the most played: the next start page is made anew.
+  for ((i = 0; i < 5; i++)); do
+    curl -s -o /dev/null "http://127.0.0.1:$port/streams/radio1.mp3"
+    remade+=("$(curl -s -o /dev/null -w '%{time_total}' "http://127.0.0.1:$port${pages[0]}" | awk '{ printf "%.1f", $1 * 1000 }')")
+  done
+  echo "  round $r start page made anew after a play: ${remade[*]: -5} ms"
   hwm+=("$(kb VmHWM)")
   echo "  round $r list server RSS: now $(kb VmRSS) kB, peak (VmHWM) ${hwm[-1]} kB"
   stop_server
@@ -162,12 +173,14 @@ done
 echo
 echo "== $stations stations; goals: import 10 s, pages 2.0x nginx, peak RSS 100 MB"
 printf '%-34s %14s %14s %7s\n' "measure (median of $rounds)" "list server" "nginx" "ratio"
-printf '%-34s %11s ms %14s %7s\n' "import, 3 M3U files" "$(printf '%s\n' "${imports[@]}" | median)" "" ""
+printf '%-34s %11s ms\n' "import, ${#files[@]} M3U files" "$(printf '%s\n' "${imports[@]}" | median)"
+printf '%-34s %11s ms\n' "  CPU of it (user + system)" "$(printf '%s\n' "${import_cpu[@]}" | median)"
 for i in "${!pages[@]}"; do
   o=$(tr ';' '\n' <<<"${ours[$i]}" | awk 'NF { print $1 }' | median)
   n=$(tr ';' '\n' <<<"${peer[$i]}" | awk 'NF { print $1 }' | median)
   printf '%-34s %11s ms %11s ms %7s\n' "${names[$i]}, per request" "$o" "$n" "$(ratio "$o" "$n")"
   printf '%-34s %11s ms\n' "  first answer of a fresh server" "$(printf '%s\n' "${cold[@]}" | awk -v i="$i" '$1 == i { print $2 }' | median)"
 done
+printf '%-34s %11s ms\n' "start page made anew after a play" "$(printf '%s\n' "${remade[@]}" | median)"
 printf '%-34s %11s MB\n' "server peak RSS under the load" "$(printf '%s\n' "${hwm[@]}" | median | awk '{ printf "%.1f", $1 / 1024 }')"
 printf '%-34s %11s MB\n' "  idle, before the first page" "$(printf '%s\n' "${idle[@]}" | median | awk '{ printf "%.1f", $1 / 1024 }')"

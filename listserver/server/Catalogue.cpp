@@ -246,11 +246,16 @@ QString Catalogue::freeSlug(const QString& wanted)
 {
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT 1 FROM stations WHERE slug = ?"));
+    return freeSlug(q, wanted);
+}
+
+QString Catalogue::freeSlug(QSqlQuery& taken, const QString& wanted)
+{
     for (int n = 1;; ++n) {
         const QString slug = n == 1 ? wanted : wanted + QStringLiteral("-%1").arg(n);
-        q.addBindValue(slug);
-        if (!q.exec()) return QString();
-        if (!q.next()) return slug;
+        taken.addBindValue(slug);
+        if (!taken.exec()) return QString();
+        if (!taken.next()) return slug;
     }
 }
 
@@ -262,8 +267,9 @@ bool Catalogue::addStations(const QList<Station>& stations, int* added)
         m_error = m_db.lastError().text();
         return false;
     }
-    QSqlQuery find(m_db), insert(m_db), update(m_db);
+    QSqlQuery find(m_db), insert(m_db), update(m_db), taken(m_db);
     find.prepare(QStringLiteral("SELECT id, source FROM stations WHERE stream_url = ?"));
+    taken.prepare(QStringLiteral("SELECT 1 FROM stations WHERE slug = ?"));
     insert.prepare(QStringLiteral("INSERT INTO stations (slug, name, country, tags, codec, bitrate, homepage, stream_url, source)"
                                   " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     update.prepare(QStringLiteral("UPDATE stations SET name = ?, country = ?, tags = ?, homepage = ? WHERE id = ?"));
@@ -280,7 +286,7 @@ bool Catalogue::addStations(const QList<Station>& stations, int* added)
             if (!(ok = update.exec())) break;
             continue;
         }
-        const QString slug = freeSlug(StationText::slugOf(s.name));
+        const QString slug = freeSlug(taken, StationText::slugOf(s.name));
         if (!(ok = !slug.isEmpty())) break;
         for (const QVariant& v : QVariantList{slug, text(s.name), text(s.country), text(s.tags), text(s.codec), s.bitrate, text(s.homepage), s.streamUrl, text(s.source)})
             insert.addBindValue(v);

@@ -66,6 +66,8 @@ private:
     QList<Station> select(const QString& where, const QVariantList& values, const QString& order,
                           int offset, int limit);
     QString freeSlug(const QString& wanted);
+    // The same with the query prepared once for many stations.
+    QString freeSlug(QSqlQuery& taken, const QString& wanted);
     // Moves when the countries or tags of the stations may have changed; empty when unknown.
     QByteArray listingMark();
 
