@@ -5,7 +5,8 @@
 #   velmoria-listserver with only the demo channels,
 #   velmoria-listserver with the made-up directory of 50,000 stations imported,
 # all in one run, the servers side by side. Timed from outside by the pixels of the list
-# area (bench/launch's paint_watch), the same way bench/launch times the player.
+# area (bench/launch's paint_watch), the same way bench/launch times the player. Before
+# each launch a station of the big catalogue is played, so its start page is made anew.
 #
 #   bench/listserver/run_launch_bench.sh [build folder] [rounds] [player build folder]
 #   (defaults: build, 3, the build folder; the player build needs velmoria and paint_watch)
@@ -61,9 +62,12 @@ if [ $inside -eq 1 ]; then
         listserver-50k) address=$BIG_ADDRESS ;;
       esac
       rm -f "$bench_work/player.pid"
-      # A play since the last launch, as after a session of listening: the list server's
-      # start page is made anew for this launch, not taken from its kept pages.
-      [ $who = demo ] || curl -s -o /dev/null "http://$address/streams/radio1.mp3"
+      # A play since the last launch, as after a session of listening: the big list
+      # server's start page is made anew for this launch, not taken from its kept pages.
+      # (Not on the small one: its page would grow a section and move its footer onto
+      # the line the watch samples.)
+      [ "$who" != listserver-50k ] || curl -s -o /dev/null "http://$address/streams/radio1.mp3"
+      # shellcheck disable=SC2016 # the inner shell expands them
       line=$(VELMORIA_LIST_SERVER=$address VELMORIA_SITE=$address \
         "$watch" "${area[@]}" 20000 -- bash -c 'echo $$ >"$0"; exec "$1"' "$bench_work/player.pid" "$player" \
         2>>"$bench_work/watch.err") || line=
@@ -71,9 +75,9 @@ if [ $inside -eq 1 ]; then
       [ -n "$line" ] || { echo "  no paint ($who, round $r)" >&2; continue; }
       echo "  $who round $r: $line"
       [ $r -eq 0 ] && continue   # the warm-up
-      set -- $line
-      painted[$who]+="$3 "
-      after[$who]+="$(awk -v p="$3" -v w="$5" 'BEGIN { printf "%.1f", p - w }') "
+      read -r -a f <<<"$line"   # RESULT painted <ms> window <ms> white <n> samples <n>
+      painted[$who]+="${f[2]} "
+      after[$who]+="$(awk -v p="${f[2]}" -v w="${f[4]}" 'BEGIN { printf "%.1f", p - w }') "
     done
   done
   demo=$(tr ' ' '\n' <<<"${painted[demo]:-}" | awk NF | median)
@@ -97,7 +101,7 @@ fi
 # shellcheck source=../bench_env.sh
 source "$here/../bench_env.sh"
 bench_require pulseaudio pacat pactl xvfb-run curl python3
-[ -x "$player" ] && [ -x "$watch" ] || cmake --build "$player_build" --target launch_bench >/dev/null
+if [ ! -x "$player" ] || [ ! -x "$watch" ]; then cmake --build "$player_build" --target launch_bench >/dev/null; fi
 cmake --build "$build" --target velmoria-listserver >/dev/null
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
 

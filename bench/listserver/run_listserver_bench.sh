@@ -57,7 +57,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 echo "== catalogue: $stations stations (seed 23)"
 python3 "$here/make_catalogue.py" "$work/cat" --stations "$stations" >"$work/files"
 mapfile -t files <"$work/files"
-ls -l "${files[@]}" | awk '{ printf "  %s %d bytes\n", $NF, $5 }'
+for f in "${files[@]}"; do echo "  $f $(stat -c %s "$f") bytes"; done
 
 echo "== import ($rounds rounds, a new catalogue each)"
 db=$work/catalogue.sqlite
