@@ -56,6 +56,23 @@ const QList<QStringList> kMigrations = {
         QStringLiteral("CREATE UNIQUE INDEX stations_directory ON stations(directory_uuid) WHERE directory_uuid IS NOT NULL"),
         QStringLiteral("CREATE TABLE directory_state (key TEXT PRIMARY KEY, value TEXT NOT NULL)"),
     },
+    {
+        // The start page's lists read in their order instead of sorting the whole table
+        // at every change; the tag index is read alone to count the tags.
+        QStringLiteral("CREATE INDEX stations_listing ON stations(country, name COLLATE NOCASE)"),
+        QStringLiteral("CREATE INDEX stations_favourites ON stations(country, name COLLATE NOCASE) WHERE favourite <> 0"),
+        QStringLiteral("CREATE INDEX stations_played ON stations(play_count DESC, last_played DESC) WHERE play_count > 0"),
+        QStringLiteral("CREATE INDEX stations_source ON stations(source)"),
+        QStringLiteral("CREATE INDEX stations_tags ON stations(tags)"),
+        // Moves when a station comes, goes or changes country or tags, and only then (not
+        // with plays or favourites): the index of countries and tags is counted again.
+        QStringLiteral("CREATE TABLE listing_version (v INTEGER NOT NULL)"),
+        QStringLiteral("INSERT INTO listing_version (v) VALUES (0)"),
+        QStringLiteral("CREATE TRIGGER stations_listing_ai AFTER INSERT ON stations BEGIN UPDATE listing_version SET v = v + 1; END"),
+        QStringLiteral("CREATE TRIGGER stations_listing_ad AFTER DELETE ON stations BEGIN UPDATE listing_version SET v = v + 1; END"),
+        QStringLiteral("CREATE TRIGGER stations_listing_au AFTER UPDATE OF country, tags ON stations BEGIN"
+                       " UPDATE listing_version SET v = v + 1; END"),
+    },
 };
 
 bool isDamage(const QSqlError& e)
@@ -106,6 +123,30 @@ QVariant text(const QString& s)
     return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
 }
 
+// For a big import: the changed pages stay in memory until the commit instead of being
+// written out early (and again) when SQLite's small default cache fills up.
+class ImportCache {
+public:
+    ImportCache(const QSqlDatabase& db, qsizetype stations) : m_db(db)
+    {
+        if (stations < 1000) return;
+        QSqlQuery q(m_db);
+        if (q.exec(QStringLiteral("PRAGMA cache_size")) && q.next()) m_before = q.value(0).toString();
+        q.finish();
+        if (!m_before.isEmpty()) q.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    }
+    ~ImportCache()
+    {
+        if (!m_before.isEmpty()) QSqlQuery(m_db).exec(QStringLiteral("PRAGMA cache_size = ") + m_before);
+    }
+    ImportCache(const ImportCache&) = delete;
+    ImportCache& operator=(const ImportCache&) = delete;
+
+private:
+    QSqlDatabase m_db;
+    QString m_before;
+};
+
 } // namespace
 
 Catalogue::Catalogue()
@@ -115,6 +156,8 @@ Catalogue::Catalogue()
 
 Catalogue::~Catalogue()
 {
+    m_ownChanges.reset();
+    m_othersChanges.reset();
     if (m_db.isValid()) m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connection);
@@ -148,6 +191,9 @@ bool Catalogue::openFile(const QString& path, bool* damaged)
     if (!QSqlDatabase::contains(m_connection)) m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     m_db.setDatabaseName(path);
     m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    m_ownChanges.reset();
+    m_othersChanges.reset();
+    ++m_opens;
     if (!m_db.open()) {
         m_error = QStringLiteral("cannot open the catalogue %1: %2").arg(path, m_db.lastError().text());
         return false;
@@ -207,23 +253,30 @@ QString Catalogue::freeSlug(const QString& wanted)
 {
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT 1 FROM stations WHERE slug = ?"));
+    return freeSlug(q, wanted);
+}
+
+QString Catalogue::freeSlug(QSqlQuery& taken, const QString& wanted)
+{
     for (int n = 1;; ++n) {
         const QString slug = n == 1 ? wanted : wanted + QStringLiteral("-%1").arg(n);
-        q.addBindValue(slug);
-        if (!q.exec()) return QString();
-        if (!q.next()) return slug;
+        taken.addBindValue(slug);
+        if (!taken.exec()) return QString();
+        if (!taken.next()) return slug;
     }
 }
 
 bool Catalogue::addStations(const QList<Station>& stations, int* added)
 {
     if (added) *added = 0;
+    const ImportCache cache(m_db, stations.size());
     if (!m_db.transaction()) {
         m_error = m_db.lastError().text();
         return false;
     }
-    QSqlQuery find(m_db), insert(m_db), update(m_db);
+    QSqlQuery find(m_db), insert(m_db), update(m_db), taken(m_db);
     find.prepare(QStringLiteral("SELECT id, source FROM stations WHERE stream_url = ?"));
+    taken.prepare(QStringLiteral("SELECT 1 FROM stations WHERE slug = ?"));
     insert.prepare(QStringLiteral("INSERT INTO stations (slug, name, country, tags, codec, bitrate, homepage, stream_url, source)"
                                   " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     update.prepare(QStringLiteral("UPDATE stations SET name = ?, country = ?, tags = ?, homepage = ? WHERE id = ?"));
@@ -240,7 +293,7 @@ bool Catalogue::addStations(const QList<Station>& stations, int* added)
             if (!(ok = update.exec())) break;
             continue;
         }
-        const QString slug = freeSlug(StationText::slugOf(s.name));
+        const QString slug = freeSlug(taken, StationText::slugOf(s.name));
         if (!(ok = !slug.isEmpty())) break;
         for (const QVariant& v : QVariantList{slug, text(s.name), text(s.country), text(s.tags), text(s.codec), s.bitrate, text(s.homepage), s.streamUrl, text(s.source)})
             insert.addBindValue(v);
@@ -359,27 +412,46 @@ QList<Station> Catalogue::search(const QString& words, int offset, int limit)
                   QStringLiteral("name COLLATE NOCASE"), offset, limit);
 }
 
+QByteArray Catalogue::listingMark()
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SELECT v FROM listing_version")) || !q.next()) return {};
+    return QByteArray::number(m_opens) + ' ' + q.value(0).toByteArray();
+}
+
 QList<QPair<QString, int>> Catalogue::countries()
 {
+    const QByteArray mark = listingMark();
+    if (!mark.isEmpty() && mark == m_countriesMark) return m_countries;
     QList<QPair<QString, int>> out;
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("SELECT country, count(*) FROM stations GROUP BY country ORDER BY country COLLATE NOCASE")))
         return out;
     while (q.next()) out.append({q.value(0).toString(), q.value(1).toInt()});
+    m_countriesMark = mark;
+    m_countries = out;
     return out;
 }
 
 QList<QPair<QString, int>> Catalogue::tags(int limit)
 {
-    QMap<QString, int> counts;
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT tags FROM stations WHERE tags <> ''"))) return {};
-    while (q.next())
-        for (const QString& t : q.value(0).toString().split(u',', Qt::SkipEmptyParts)) ++counts[t];
-    QList<QPair<QString, int>> out;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) out.append({it.key(), it.value()});
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    const QByteArray mark = listingMark();
+    if (mark.isEmpty() || mark != m_tagsMark) {
+        QMap<QString, int> counts;
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        // Stations share their tag lists: each list is split once.
+        if (!q.exec(QStringLiteral("SELECT tags, count(*) FROM stations WHERE tags <> '' GROUP BY tags"))) return {};
+        while (q.next()) {
+            const int n = q.value(1).toInt();
+            for (const QString& t : q.value(0).toString().split(u',', Qt::SkipEmptyParts)) counts[t] += n;
+        }
+        m_tags.clear();
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) m_tags.append({it.key(), it.value()});
+        std::stable_sort(m_tags.begin(), m_tags.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        m_tagsMark = mark;
+    }
+    QList<QPair<QString, int>> out = m_tags;
     if (out.size() > limit) out.resize(limit);
     std::sort(out.begin(), out.end());
     return out;
@@ -444,4 +516,30 @@ bool Catalogue::setHealth(const QString& slug, const QString& health)
     q.addBindValue(text(health));
     q.addBindValue(slug);
     return q.exec() && q.numRowsAffected() == 1;
+}
+
+QByteArray Catalogue::ownChangeMark()
+{
+    // Counts rows written by this connection; the number of opens tells a new connection.
+    if (!m_ownChanges) {
+        m_ownChanges = std::make_unique<QSqlQuery>(m_db);
+        if (!m_ownChanges->prepare(QStringLiteral("SELECT total_changes()"))) return {};
+    }
+    if (!m_ownChanges->exec() || !m_ownChanges->next()) return {};
+    const QByteArray mark = QByteArray::number(m_opens) + ' ' + m_ownChanges->value(0).toByteArray();
+    m_ownChanges->finish();
+    return mark;
+}
+
+QByteArray Catalogue::othersChangeMark()
+{
+    // data_version does not move with this connection's own commits, only with the others'.
+    if (!m_othersChanges) {
+        m_othersChanges = std::make_unique<QSqlQuery>(m_db);
+        if (!m_othersChanges->prepare(QStringLiteral("PRAGMA data_version"))) return {};
+    }
+    if (!m_othersChanges->exec() || !m_othersChanges->next()) return {};
+    const QByteArray mark = QByteArray::number(m_opens) + ' ' + m_othersChanges->value(0).toByteArray();
+    m_othersChanges->finish();
+    return mark;
 }

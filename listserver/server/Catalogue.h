@@ -2,13 +2,17 @@
 #pragma once
 #include "listserver/server/Station.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class QSqlQuery;
 
 // The stations in one SQLite file, with a full-text index over name, country and tags.
 // The schema's version is the file's user_version; older files are migrated on open. A
@@ -26,7 +30,7 @@ public:
     QString error() const { return m_error; }
     // What open() had to do about the old file (set aside), empty when nothing.
     QString notice() const { return m_notice; }
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     // Adds or updates stations found in playlists (each with its source), all or none: one
     // transaction. A station is known by its address; a built-in one keeps its texts.
@@ -79,6 +83,12 @@ public:
     // What the directory client remembers between runs (last refresh and the like).
     QString directoryState(const QString& key);
     bool setDirectoryState(const QString& key, const QString& value);
+    // Marks that move when the stations may have changed; empty when they cannot be read.
+    // The own one moves with every write through this catalogue and costs no file access;
+    // the others' one moves when another connection (another program's import) commits,
+    // and reading it locks the file for a moment.
+    QByteArray ownChangeMark();
+    QByteArray othersChangeMark();
 
 private:
     bool openFile(const QString& path, bool* damaged);
@@ -86,9 +96,21 @@ private:
     QList<Station> select(const QString& where, const QVariantList& values, const QString& order,
                           int offset, int limit);
     QString freeSlug(const QString& wanted);
+    // The same with the query prepared once for many stations.
+    QString freeSlug(QSqlQuery& taken, const QString& wanted);
+    // Moves when the countries or tags of the stations may have changed; empty when unknown.
+    QByteArray listingMark();
 
     QString m_connection;
     QSqlDatabase m_db;
     QString m_error;
     QString m_notice;
+    int m_opens = 0;
+    std::unique_ptr<QSqlQuery> m_ownChanges;
+    std::unique_ptr<QSqlQuery> m_othersChanges;
+    // The last counts of countries and tags (by count), and the listing mark they hold for.
+    QByteArray m_countriesMark;
+    QList<QPair<QString, int>> m_countries;
+    QByteArray m_tagsMark;
+    QList<QPair<QString, int>> m_tags;
 };

@@ -8,7 +8,7 @@
 #include <QUrl>
 
 ListServer::ListServer(Catalogue& catalogue, QObject* parent)
-    : QObject(parent), m_routes(catalogue), m_forms(catalogue)
+    : QObject(parent), m_routes(catalogue), m_forms(catalogue), m_pages(catalogue, m_routes)
 {
     // One handler for every path: the routes decide, including what is not there.
     m_http.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
@@ -29,7 +29,7 @@ ListServer::ListServer(Catalogue& catalogue, QObject* parent)
             reply.type = "text/plain";
             reply.body = "method not allowed\n";
         } else {
-            reply = m_routes.answer(request.url().path(QUrl::FullyDecoded), request.query());
+            reply = m_pages.answer(request.url().path(QUrl::FullyDecoded), request.query());
         }
         QHttpServerResponse response(reply.type, reply.body, static_cast<QHttpServerResponse::StatusCode>(reply.status));
         for (const auto& [name, value] : reply.headers) response.addHeader(name, value);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include "listserver/server/ChannelForms.h"
+#include "listserver/server/PageCache.h"
 #include "listserver/server/SiteRoutes.h"
 
 #include <QHttpServer>
@@ -24,5 +25,6 @@ public:
 private:
     SiteRoutes m_routes;
     ChannelForms m_forms;
+    PageCache m_pages;
     QHttpServer m_http;
 };

@@ -34,9 +34,13 @@ void take(Result& r, const QString& where, QString name, const QString& address,
     r.entries << e;
 }
 
-QString attribute(const QString& extinf, const QString& key)
+QRegularExpression attributePattern(const QString& key)
 {
-    const QRegularExpression re(QStringLiteral("(?:^|\\s)") + key + QStringLiteral("=\"([^\"]*)\""));
+    return QRegularExpression(QStringLiteral("(?:^|\\s)") + key + QStringLiteral("=\"([^\"]*)\""));
+}
+
+QString attribute(const QString& extinf, const QRegularExpression& re)
+{
     const auto m = re.match(extinf);
     return m.hasMatch() ? m.captured(1) : QString();
 }
@@ -54,6 +58,9 @@ QString extinfName(const QString& info)
 
 Result readM3u(const QStringList& lines)
 {
+    // Compiled once: a big playlist has an #EXTINF line for each of its stations.
+    static const QRegularExpression country = attributePattern(QStringLiteral("tvg-country"));
+    static const QRegularExpression group = attributePattern(QStringLiteral("group-title"));
     Result r;
     QString info;
     for (int i = 0; i < lines.size(); ++i) {
@@ -64,7 +71,7 @@ Result readM3u(const QStringList& lines)
             continue;
         }
         take(r, QStringLiteral("line %1").arg(i + 1), extinfName(info), lines[i],
-             attribute(info, QStringLiteral("tvg-country")), attribute(info, QStringLiteral("group-title")));
+             attribute(info, country), attribute(info, group));
         info.clear();
     }
     return r;

@@ -66,7 +66,8 @@ QString countryName(const QString& text)
     };
     QString line = oneLine(text, 40);
     // The player splits the link text at its first "-": a country never holds one.
-    line.replace(QRegularExpression(QStringLiteral("[-\\x{2010}-\\x{2015}\\x{2212}]")), QStringLiteral(" "));
+    static const QRegularExpression dashes(QStringLiteral("[-\\x{2010}-\\x{2015}\\x{2212}]"));
+    line.replace(dashes, QStringLiteral(" "));
     line = oneLine(line, 40);
     if (line.isEmpty()) return kUnknownCountry;
     const auto it = known.constFind(line.toLower());

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 void writeFile(const QString& path, const QByteArray& data)
@@ -102,6 +104,100 @@ TEST_F(CatalogueTest, ADamagedFileIsSetAsideAndANewOneMade)
         ASSERT_EQ(aside.size(), 1);
         EXPECT_EQ(readFile(dir.filePath(aside.first())), bytes);
     }
+}
+
+TEST_F(CatalogueTest, AFileOfTheFirstSchemaIsBroughtToTheCurrentOneAndKeepsItsStations)
+{
+    const auto indexes = [this]() {
+        QStringList names;
+        {
+            QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("indexes"));
+            probe.setDatabaseName(db());
+            if (probe.open()) {
+                QSqlQuery q(probe);
+                q.exec(QStringLiteral("SELECT type || ' ' || name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'"
+                                      " AND name NOT LIKE 'stations_fts_%' ORDER BY 1"));
+                while (q.next()) names << q.value(0).toString();
+            }
+            probe.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("indexes"));
+        return names;
+    };
+    {
+        Catalogue c;
+        ASSERT_TRUE(c.open(db()));
+        ASSERT_TRUE(Importer(c).importFiles({file(QStringLiteral("two.m3u"), kTwo),
+                                             file(QStringLiteral("more.m3u"), "#EXTINF:-1 group-title=\"jazz\",Main Jazz\nhttp://example.org/main\n")}));
+    }
+    const QStringList current = indexes();
+    // Back to the first schema: the file as the first version left it.
+    const QStringList first = {"index stations_country", "table stations", "table stations_fts", "trigger stations_ad",
+                               "trigger stations_ai", "trigger stations_au"};
+    {
+        QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("back"));
+        probe.setDatabaseName(db());
+        ASSERT_TRUE(probe.open());
+        for (const QString& object : current)
+            if (!first.contains(object)) QSqlQuery(probe).exec(QStringLiteral("DROP ") + object);
+        // The columns later versions added to the table.
+        for (const char* column : {"directory_uuid", "directory_change"})
+            QSqlQuery(probe).exec(QStringLiteral("ALTER TABLE stations DROP COLUMN ") + QLatin1String(column));
+        QSqlQuery(probe).exec(QStringLiteral("PRAGMA user_version = 1"));
+        probe.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("back"));
+    ASSERT_EQ(indexes(), first);
+    EXPECT_TRUE(current.contains(QStringLiteral("index stations_listing")));
+    {
+        Catalogue c;
+        ASSERT_TRUE(c.open(db())) << c.error().toStdString();
+        EXPECT_EQ(c.stationCount(), 3);
+        EXPECT_EQ(c.inCountry(QStringLiteral("Germany"), 0, 10).size(), 1);
+        // Two stations with the same tag list count twice.
+        EXPECT_EQ(c.tags(10), (QList<QPair<QString, int>>{{QStringLiteral("jazz"), 2}}));
+    }
+    EXPECT_EQ(userVersion(db()), Catalogue::kSchemaVersion);
+    EXPECT_EQ(indexes(), current);
+}
+
+TEST_F(CatalogueTest, CountriesAndTagsFollowEveryChangeOfTheStations)
+{
+    using Counts = QList<QPair<QString, int>>;
+    Catalogue c, other;  // the other as another program on the same file
+    ASSERT_TRUE(c.open(db()));
+    ASSERT_TRUE(other.open(db()));
+    ASSERT_TRUE(Importer(c).importFiles({file(QStringLiteral("two.m3u"), kTwo)}));
+    const QString rhine = c.search(QStringLiteral("rhine"), 0, 1).value(0).slug;
+    struct Row {
+        const char* what;
+        std::function<bool()> change;
+        Counts countries;
+        Counts tags;
+    };
+    const std::vector<Row> rows = {
+        {"as imported", [] { return true; }, {{"Germany", 1}, {"UK", 1}}, {{"jazz", 1}}},
+        {"a play and a favourite change no count",
+         [&] { return c.countPlay(rhine) && c.setFavourite(rhine, true); }, {{"Germany", 1}, {"UK", 1}}, {{"jazz", 1}}},
+        {"a station added by another program",
+         [&] { return Importer(other).importFiles({file(QStringLiteral("fr.m3u"), "#EXTINF:-1 tvg-country=\"FR\" group-title=\"jazz,swing\",Seine\nhttp://example.org/seine\n")}); },
+         {{"France", 1}, {"Germany", 1}, {"UK", 1}}, {{"jazz", 2}, {"swing", 1}}},
+        {"tags changed by importing the same address again",
+         [&] { return Importer(c).importFiles({file(QStringLiteral("re.m3u"), "#EXTINF:-1 tvg-country=\"DE\" group-title=\"blues\",Rhine Jazz\nhttp://example.org/jazz\n")}); },
+         {{"France", 1}, {"Germany", 1}, {"UK", 1}}, {{"blues", 1}, {"jazz", 1}, {"swing", 1}}},
+        {"a country changed by another program",
+         [&] { return Importer(other).importFiles({file(QStringLiteral("uk.m3u"), "#EXTINF:-1 tvg-country=\"FR\",Thames News\nhttp://example.org/news\n")}); },
+         {{"France", 2}, {"Germany", 1}}, {{"blues", 1}, {"jazz", 1}, {"swing", 1}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        c.countries();
+        c.tags(10);
+        ASSERT_TRUE(row.change());
+        EXPECT_EQ(c.countries(), row.countries);
+        EXPECT_EQ(c.tags(10), row.tags);
+    }
+    EXPECT_EQ(c.tags(2), (Counts{{"blues", 1}, {"jazz", 1}}));
 }
 
 TEST_F(CatalogueTest, AFileOfANewerSchemaIsLeftAlone)
