@@ -502,9 +502,11 @@ std::optional<Station> Catalogue::byAddress(const QString& address)
 
 QList<Station> Catalogue::dueForCheck(const QString& okBefore, const QString& deadBefore, int limit)
 {
-    // Never checked (or marked for a check) first.
+    // Never checked (or marked for a check) first. Of the directory's many thousands, only
+    // the listener's own (played, favourite, reported): the directory checks its stations.
     return select(QStringLiteral("NOT ((substr(health, 1, 3) = 'ok ' AND substr(health, 4) >= ?)"
-                                 " OR (substr(health, 1, 5) = 'dead ' AND substr(health, 6) >= ?))"),
+                                 " OR (substr(health, 1, 5) = 'dead ' AND substr(health, 6) >= ?))"
+                                 " AND (source <> 'directory' OR favourite <> 0 OR play_count > 0 OR health = 'check')"),
                   {okBefore, deadBefore},
                   QStringLiteral("(substr(health, 1, 3) = 'ok ' OR substr(health, 1, 5) = 'dead '), health, id"), 0, limit);
 }

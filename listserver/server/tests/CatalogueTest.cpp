@@ -297,4 +297,33 @@ TEST_F(CatalogueTest, PlaysAreCountedAndBuiltInStationsKeepTheirCounts)
     EXPECT_EQ(c.mostPlayed(5).first().slug, QStringLiteral("radio2.ogg"));
 }
 
+// The checker looks at the directory's stations only where the listener has to do with them.
+TEST_F(CatalogueTest, OnlyTheListenersOwnDirectoryStationsAreDueForACheck)
+{
+    Catalogue c;
+    ASSERT_TRUE(c.open(db()));
+    QList<Catalogue::DirectoryEntry> entries;
+    for (const char* name : {"Played", "Liked", "Reported", "Untouched"}) {
+        Station s;
+        s.name = QString::fromLatin1(name);
+        s.country = QStringLiteral("Brazil");
+        s.streamUrl = QStringLiteral("http://radio.example.org/") + s.name.toLower();
+        entries << Catalogue::DirectoryEntry{s.name.toLower(), QStringLiteral("v1"), s};
+    }
+    ASSERT_TRUE(c.putDirectory(entries));
+    ASSERT_TRUE(Importer(c).importFiles({file(QStringLiteral("own.m3u"), "#EXTINF:-1,Own\nhttp://own.example.org/\n")}));
+    const auto slugOf = [&](const QString& name) {
+        for (const Station& s : c.search(name, 0, 10))
+            if (s.name == name) return s.slug;
+        return QString();
+    };
+    ASSERT_TRUE(c.countPlay(slugOf(QStringLiteral("Played"))));
+    ASSERT_TRUE(c.setFavourite(slugOf(QStringLiteral("Liked")), true));
+    ASSERT_TRUE(c.setHealth(slugOf(QStringLiteral("Reported")), QStringLiteral("check")));
+    QStringList due;
+    for (const Station& s : c.dueForCheck(QStringLiteral("9999"), QStringLiteral("9999"), 100)) due << s.name;
+    due.sort();
+    EXPECT_EQ(due, (QStringList{QStringLiteral("Liked"), QStringLiteral("Own"), QStringLiteral("Played"), QStringLiteral("Reported")}));
+}
+
 } // namespace
