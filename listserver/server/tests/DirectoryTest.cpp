@@ -6,6 +6,7 @@
 #include "listserver/server/ListServer.h"
 #include "listserver/server/directory/DirectoryClient.h"
 #include "listserver/server/directory/DirectoryStations.h"
+#include "listserver/server/tests/LoopbackFetch.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -56,12 +57,6 @@ bool waitFor(F done, int ms = 15000)
     if (!done()) loop.exec();
     return done();
 }
-
-struct Fetched {
-    int status = 0;
-    QByteArray location;
-    QString body;
-};
 
 class DirectoryTest : public ::testing::Test {
 protected:
@@ -119,19 +114,7 @@ protected:
         return names;
     }
 
-    Fetched get(quint16 port, const QString& path)
-    {
-        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)));
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        QNetworkReply* reply = net.get(request);
-        waitFor([reply]() { return reply->isFinished(); }, 10000);
-        Fetched out;
-        out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        out.location = reply->rawHeader("Location");
-        out.body = QString::fromUtf8(reply->readAll());
-        reply->deleteLater();
-        return out;
-    }
+    Fetched get(quint16 port, const QString& path) { return fetchLoopback(net, port, path); }
 
     QTemporaryDir dir;
     Catalogue catalogue;

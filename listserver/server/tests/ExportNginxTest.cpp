@@ -8,6 +8,7 @@
 #include "listserver/server/ListServer.h"
 #include "listserver/server/StaticExport.h"
 #include "listserver/server/tests/NginxSite.h"
+#include "listserver/server/tests/LoopbackFetch.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -26,13 +27,6 @@
 #include <memory>
 
 namespace {
-
-struct Fetched {
-    int status = 0;
-    QByteArray location;
-    QByteArray body;
-    QString text() const { return QString::fromUtf8(body); }
-};
 
 using Links = QList<QPair<QString, QString>>;
 
@@ -95,21 +89,7 @@ protected:
         s = nullptr;
     }
 
-    static Fetched get(quint16 port, const QString& path)
-    {
-        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)));
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        std::unique_ptr<QNetworkReply> reply(s->net.get(request));
-        QEventLoop loop;
-        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        loop.exec();
-        Fetched out;
-        out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        out.location = reply->rawHeader("Location");
-        out.body = reply->readAll();
-        return out;
-    }
+    static Fetched get(quint16 port, const QString& path) { return fetchLoopback(s->net, port, path); }
     static Fetched fromNginx(const QString& path) { return get(s->nginx.port(), path); }
     static Fetched fromLive(const QString& path) { return get(s->livePort, path); }
 
@@ -161,7 +141,7 @@ TEST_F(ExportNginxTest, TheStartPageListsWhatTheLiveOneLists)
         SCOPED_TRACE(path);
         const Fetched file = fromNginx(QString::fromLatin1(path));
         EXPECT_EQ(file.status, 200);
-        EXPECT_EQ(file.body, fromLive(QString::fromLatin1(path)).body);
+        EXPECT_EQ(file.bytes, fromLive(QString::fromLatin1(path)).bytes);
     }
 }
 
@@ -221,7 +201,7 @@ TEST_F(ExportNginxTest, AStreamEntryIsAPlaylistOfTheStationsAddress)
         const QString name = target.mid(7);
         const Fetched entry = fromNginx(QStringLiteral("/streams/") + name);
         ASSERT_EQ(entry.status, 200);
-        const QList<QByteArray> lines = entry.body.split('\n');
+        const QList<QByteArray> lines = entry.bytes.split('\n');
         ASSERT_EQ(lines.size(), 4);
         EXPECT_EQ(lines[0], QByteArray("#EXTM3U"));
         EXPECT_TRUE(lines[1].startsWith("#EXTINF:-1,"));

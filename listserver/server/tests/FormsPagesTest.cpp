@@ -7,6 +7,7 @@
 #include "listserver/server/Importer.h"
 #include "listserver/server/ListServer.h"
 #include "listserver/server/LocaleCountry.h"
+#include "listserver/server/tests/LoopbackFetch.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -25,12 +26,6 @@
 namespace {
 
 const QString kDiscuss = QStringLiteral("/discuss-about-velmoria-live-klx-player/");
-
-struct Fetched {
-    int status = 0;
-    QByteArray location;
-    QString body;
-};
 
 class FormsPagesTest : public ::testing::Test {
 protected:
@@ -58,26 +53,9 @@ protected:
         ASSERT_TRUE(Importer(catalogue).importFiles({f.fileName()}));
     }
 
-    Fetched wait(QNetworkReply* reply)
-    {
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        loop.exec();
-        Fetched out;
-        out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        out.location = reply->rawHeader("Location");
-        out.body = QString::fromUtf8(reply->readAll());
-        reply->deleteLater();
-        return out;
-    }
+    static Fetched wait(QNetworkReply* reply) { return takeReply(reply); }
 
-    QNetworkRequest request(const QString& path) const
-    {
-        QNetworkRequest r(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)));
-        r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        return r;
-    }
+    QNetworkRequest request(const QString& path) const { return loopbackRequest(port, path); }
 
     Fetched get(const QString& path) { return wait(net.get(request(path))); }
 

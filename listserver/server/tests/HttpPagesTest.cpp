@@ -4,6 +4,7 @@
 #include "listserver/server/DemoStations.h"
 #include "listserver/server/Importer.h"
 #include "listserver/server/ListServer.h"
+#include "listserver/server/tests/LoopbackFetch.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -19,15 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Fetched {
-    int status = 0;
-    QByteArray type;
-    QByteArray location;
-    QByteArray cache;
-    QString body;
-    QByteArray bytes;
-};
 
 const QByteArray kHostile = R"("><a href="command:restartapp">x</a>)";
 
@@ -53,25 +45,7 @@ protected:
         ASSERT_NE(port, 0);
     }
 
-    Fetched get(const QString& path)
-    {
-        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path)));
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        QNetworkReply* reply = net.get(request);
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        loop.exec();
-        Fetched out;
-        out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        out.type = reply->rawHeader("Content-Type");
-        out.location = reply->rawHeader("Location");
-        out.cache = reply->rawHeader("Cache-Control");
-        out.bytes = reply->readAll();
-        out.body = QString::fromUtf8(out.bytes);
-        reply->deleteLater();
-        return out;
-    }
+    Fetched get(const QString& path) { return fetchLoopback(net, port, path); }
 
     // Every stream link of a page: (stream name, the link's visible text).
     static QList<QPair<QString, QString>> streamLinks(const QString& html)
