@@ -68,12 +68,15 @@ QStringList linkTexts(PlayerDriver& player)
         .toStringList();
 }
 
+// The shown document is marked first, so that a page already at this address is not taken
+// for the new one before the engine has replaced it.
 bool showPage(PlayerDriver& player, const QString& address)
 {
+    player.js(QStringLiteral("window.velmoriaOldPage = true"));
     player.window().webMenu->Navigate(address, 0);
     return PlayerDriver::waitUntil([&] {
         return player.window().webMenu->LocationURL() == address
-               && player.js(QStringLiteral("document.readyState")).toString() == QLatin1String("complete");
+               && player.js(QStringLiteral("document.readyState === 'complete' && !window.velmoriaOldPage")).toBool();
     }, 15000);
 }
 
