@@ -19,6 +19,7 @@ pkgs=(
   trayer dbus
   lintian
   nginx-light systemd iso-codes iso-flags-png-320x240
+  goodvibes gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
 )
 missing=()
 for p in "${pkgs[@]}"; do

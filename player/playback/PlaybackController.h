@@ -12,6 +12,10 @@
 // views with the play state, and keeps the status line and progress bar current.
 class PlaybackController : public IMediaPlayerEvents {
 public:
+    static constexpr int kInfoMs = 2000;      // the information line's beat
+    static constexpr int kTickMs = 50;        // the position's
+    static constexpr int kTurnSlackMs = 10;   // after a turn, so that the position has moved
+
     PlaybackController(MainControls& controls, IMainHost& host) : m_c(controls), m_host(host) {}
 
     void wmp_Play(const QString& name);
@@ -45,6 +49,8 @@ public:
 
 private:
     void showPlayState();
+    void showProgress();
+    void alignInfoWithProgress();
 
     MainControls& m_c;
     IMainHost& m_host;

@@ -263,6 +263,8 @@ void frmMAIN::buildLayout()
     timProxy.setInterval(400);
     timDuration.setInterval(50);
     timInfo.setInterval(2000);
+    // Its changes are laid on the position's turns; a coarse timer would drift off them.
+    timInfo.setTimerType(Qt::PreciseTimer);
     timList.setInterval(500);
 }
 

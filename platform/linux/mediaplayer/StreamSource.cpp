@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/mediaplayer/StreamSource.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -40,6 +42,8 @@ void StreamSource::start(Callbacks callbacks)
         return;
     m_callbacks = std::move(callbacks);
     m_thread = std::thread([this] { run(); });
+    // Named apart from the window's thread, so that its cost shows where it is.
+    pthread_setname_np(m_thread.native_handle(), "velmoria-line");
 }
 
 StreamSource::~StreamSource()
