@@ -92,6 +92,7 @@ int main(int argc, char** argv)
                                               + QStringLiteral("/velmoria/mpris"));
     MprisService mpris(mprisHost);
     window.playback.setObserver(&mpris.player());
+    QObject::connect(&window.sleepTimer, &SleepTimer::changed, &mpris.player(), &MprisPlayer::sleepTimerChanged);
     mpris.start();
     const int status = QApplication::exec();
     window.playback.setObserver(nullptr);
