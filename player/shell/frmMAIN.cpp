@@ -452,9 +452,10 @@ void frmMAIN::closeEvent(QCloseEvent* event)
     event->accept();
     if (m_closing) return;
     m_closing = true;
-    sleepTimer.cancel();
     m_trayWatch.stop();
     modTRAYICON::TrayIconRemove(m_platform.tray, m_globals);
+    // A sleep timer ends with the program; a fade gives the volume back.
+    sleepTimer.cancel();
     wmpKLX->stop();
     wmpKLX->close();
     webMenu->Stop();

@@ -297,7 +297,11 @@ TEST_F(SleepTimerWindowTest, ClosingCancelsTheTimerAndGivesTheVolumeBackWithoutA
     window.sleepTimer.start(3000, 3000);
     ASSERT_TRUE(QTest::qWaitFor([this] { return wmp->volume() < 70; }, 2500));
     wmp->calls.clear();
+    QTest::keyClick(&window, Qt::Key_Escape);
+    ASSERT_TRUE(tray.shown);
+    tray.calls.clear();
     window.close();
+    EXPECT_EQ(tray.calls.value(0), QStringLiteral("remove")) << "the icon goes first";
     EXPECT_FALSE(window.sleepTimer.running());
     EXPECT_EQ(wmp->calls.value(0), QStringLiteral("setVolume 70"));
     EXPECT_EQ(wmp->volume(), 70);
