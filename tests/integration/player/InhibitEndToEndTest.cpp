@@ -3,6 +3,8 @@
 // (dbus-daemon started here) with a stand-in of logind, or of the desktop portal, written
 // here: the lock is taken when a channel clicked in the player plays, let go when it is
 // stopped, taken again when it plays again, and gone with a killed player.
+#include "player/inhibit/SessionInhibitor.h"
+
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
@@ -64,6 +66,13 @@ class LoginManager : public QObject, protected QDBusContext {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
 public:
     std::vector<Lock> locks;
+    bool holdAnswers = false;              // answer only when answerHeld() is called
+    std::vector<QDBusMessage> heldAnswers;
+    void answerHeld()
+    {
+        for (const QDBusMessage& answer : heldAnswers) QDBusConnection(QStringLiteral("stand-in")).send(answer);
+        heldAnswers.clear();
+    }
     ~LoginManager() override
     {
         for (const Lock& l : locks) ::close(l.ours);
@@ -77,6 +86,11 @@ public slots:
         locks.push_back(Lock{{what, who, why, mode}, message().service(), pair[0], {}, false});
         QDBusUnixFileDescriptor theirs(pair[1]);   // a copy; the reply carries it away
         ::close(pair[1]);
+        if (holdAnswers) {
+            setDelayedReply(true);
+            heldAnswers.push_back(message().createReply(QVariant::fromValue(theirs)));
+            return {};
+        }
         return theirs;
     }
 };
@@ -266,6 +280,52 @@ TEST_F(InhibitEndToEnd, WithoutLogindThePortalsLockIsHeldWhilePlayingAndGoesOnSt
     ASSERT_TRUE(player.waitForFinished(10000));
     EXPECT_TRUE(waitUntil([&] { return !bus->interface()->isServiceRegistered(caller).value(); }, 5000));
     EXPECT_FALSE(portal.locks[1].closedByCall);
+}
+
+// The lock's own object in this process, on the same private bus: the answers that come
+// after the player has stopped, or after it has moved on to another channel, and no
+// service at all.
+TEST_F(InhibitEndToEnd, AnAnswerThatComesTooLateIsLetGoAndNoServiceIsNothing)
+{
+    const QDBusConnection playerSide = QDBusConnection::connectToBus(address, QStringLiteral("player-side"));
+    {
+        SessionInhibitor lock(playerSide, playerSide);
+        lock.hold(QStringLiteral("Playing A"));
+        waitUntil([] { return false; }, 500);
+        EXPECT_FALSE(lock.held()) << "no service: no lock";
+        lock.release();
+    }
+
+    LoginManager logind;
+    ASSERT_TRUE(bus->registerObject(QStringLiteral("/org/freedesktop/login1"), &logind, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(bus->registerService(QStringLiteral("org.freedesktop.login1")));
+    logind.holdAnswers = true;
+    SessionInhibitor lock(playerSide, playerSide);
+
+    // Stopped before logind answered: the lock it hands out is let go at once.
+    lock.hold(QStringLiteral("Playing A"));
+    ASSERT_TRUE(waitUntil([&] { return logind.heldAnswers.size() == 1; }, 5000));
+    lock.release();
+    logind.answerHeld();
+    EXPECT_TRUE(waitUntil([&] { return peerClosed(logind.locks[0].ours); }, 5000)) << "a lock kept after the stop";
+    EXPECT_FALSE(lock.held());
+
+    // Another channel while asking: the first lock goes, the second is asked for and kept.
+    lock.hold(QStringLiteral("Playing B"));
+    ASSERT_TRUE(waitUntil([&] { return logind.heldAnswers.size() == 1; }, 5000));
+    lock.release();
+    lock.hold(QStringLiteral("Playing C"));
+    logind.answerHeld();
+    ASSERT_TRUE(waitUntil([&] { return logind.heldAnswers.size() == 1; }, 5000)) << "the new channel's lock is not asked for";
+    EXPECT_EQ(logind.locks[2].args.value(2), QStringLiteral("Playing C"));
+    logind.answerHeld();
+    EXPECT_TRUE(waitUntil([&] { return lock.held(); }, 5000));
+    EXPECT_TRUE(peerClosed(logind.locks[1].ours)) << "the old channel's lock is kept";
+    EXPECT_FALSE(peerClosed(logind.locks[2].ours));
+    lock.release();
+    EXPECT_TRUE(waitUntil([&] { return peerClosed(logind.locks[2].ours); }, 5000));
+    EXPECT_EQ(logind.locks.size(), 3u);
+    QDBusConnection::disconnectFromBus(QStringLiteral("player-side"));
 }
 
 }  // namespace
