@@ -2,7 +2,8 @@
 // The real player keeps the session awake while a stream plays, seen from a private bus
 // (dbus-daemon started here) with a stand-in of logind, or of the desktop portal, written
 // here: the lock is taken when a channel clicked in the player plays, let go when it is
-// stopped, taken again when it plays again, and gone with a killed player.
+// stopped, taken again when it plays again, and gone with a killed player; and the lock's
+// own object in this process, against answers that come too late.
 #include "player/inhibit/SessionInhibitor.h"
 
 #include <QCoreApplication>
