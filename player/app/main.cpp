@@ -6,6 +6,9 @@
 #include "player/mpris/MainWindowMprisHost.h"
 #include "player/mpris/MprisPlayer.h"
 #include "player/mpris/MprisService.h"
+#include "player/inhibit/PlaybackInhibitor.h"
+#include "player/inhibit/SessionInhibitor.h"
+#include "player/playback/PlaybackObservers.h"
 #include "player/core/AppGlobals.h"
 #include "player/shell/StartUp.h"
 #include "player/shell/frmMAIN.h"
@@ -17,6 +20,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <unistd.h>
 
@@ -81,7 +85,16 @@ int main(int argc, char** argv)
     MainWindowMprisHost mprisHost(window, QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
                                               + QStringLiteral("/velmoria/mpris"));
     MprisService mpris(mprisHost);
-    window.playback.setObserver(&mpris.player());
+    // While a stream plays the session does not suspend or idle; the lock names the
+    // channel, else the address opened by hand.
+    const std::unique_ptr<SessionInhibitor> inhibitor(SessionInhibitor::forEnvironment());
+    PlaybackInhibitor awake(*inhibitor, [&mprisHost] {
+        const QString channel = mprisHost.channel();
+        return channel.isEmpty() ? mprisHost.openedAddress() : channel;
+    });
+    PlaybackObservers observers{&mpris.player(), &awake};
+    window.playback.setObserver(&observers);
+    QObject::connect(&window.sleepTimer, &SleepTimer::changed, &mpris.player(), &MprisPlayer::sleepTimerChanged);
     mpris.start();
     const int status = QApplication::exec();
     window.playback.setObserver(nullptr);

@@ -110,6 +110,8 @@ void PlaybackController::showPlayState()
 void PlaybackController::timInfo_Timer()
 {
     m_c.timDuration.start();
+    const QString extra = m_extraStatus ? m_extraStatus() : QString();
+    if (m_c.itInfoStep == 4 && extra.isEmpty()) m_c.itInfoStep = 0;
     switch (m_c.itInfoStep) {
     case 0:
         // Without a current item the title cannot be read and the line keeps its text.
@@ -129,10 +131,13 @@ void PlaybackController::timInfo_Timer()
         m_c.lblStatus->setText(QStringLiteral("Currently there are ") + m_c.vrChannelCount.toString()
                                + QStringLiteral(" channels in the list."));
         break;
+    case 4:
+        m_c.lblStatus->setText(extra);
+        break;
     default: break;
     }
     m_c.itInfoStep = static_cast<std::int16_t>(m_c.itInfoStep + 1);
-    if (m_c.itInfoStep > 3) m_c.itInfoStep = 0;
+    if (m_c.itInfoStep > (extra.isEmpty() ? 3 : 4)) m_c.itInfoStep = 0;
     // The line was moved onto the position's turn (alignInfoWithProgress): its beat is
     // two seconds again from here, and the bar moves in the same repaint as the line.
     if (m_c.timInfo.interval() != kInfoMs) m_c.timInfo.start(kInfoMs);

@@ -7,6 +7,7 @@
 #include "player/shell/MainControls.h"
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 // Starts and stops streams on the main window's player, switches the logo and player
 // views with the play state, and keeps the status line and progress bar current.
@@ -41,6 +42,8 @@ public:
 
     // Who follows the playback (the desktop's media controls); none by default.
     void setObserver(IPlaybackObserver* observer) { m_observer = observer; }
+    // One more text for the status line's cycle, after its four, while it is not empty.
+    void setExtraStatus(std::function<QString()> text) { m_extraStatus = std::move(text); }
 
     // IMediaPlayerEvents
     void PlayStateChange(int newState) override;
@@ -56,4 +59,5 @@ private:
     IMainHost& m_host;
     std::uint64_t m_stops = 0;
     IPlaybackObserver* m_observer = nullptr;
+    std::function<QString()> m_extraStatus;
 };

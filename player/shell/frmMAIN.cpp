@@ -27,6 +27,7 @@
 #include "player/shell/HelpMenu.h"
 #include "player/shell/MainMenus.h"
 #include "player/shell/modTRAYICON.h"
+#include "player/sleep/SleepTimerMenu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -96,6 +97,7 @@ frmMAIN::frmMAIN(PlayerPlatform& platform, AppGlobals& globals, QWidget* parent)
     new ExtraTweaksMenu(*mExtra, [this](std::int16_t itIndex, VBool blExecAll) {
         modMAIN::RunTweak(m_platform, wmpKLX, itIndex, blExecAll);
     });
+    sleepMenu = new SleepTimerMenu(*mTools, sleepTimer);
     m_mouse = new MainWindowMouse(*this, *this, platform.shell, this);
     wireEvents();
     QCoreApplication::instance()->installEventFilter(this);
@@ -298,6 +300,11 @@ void frmMAIN::wireEvents()
     connect(mnuPopUp[2], &QAction::triggered, this, [this] { ShowAboutDialog(); });
     connect(mnuPopUp[4], &QAction::triggered, this, [this] { Close(CloseRequest::User); });
 
+    // While a sleep timer runs, its time left is one more text of the status line's
+    // cycle and stands in the icon's tip.
+    playback.setExtraStatus([this] { return sleepTimer.statusText(); });
+    connect(&sleepTimer, &SleepTimer::changed, this, [this] { showSleepTimerTip(); });
+
     m_platform.tray.setHandler([this](int message, QPoint at) { trayMessage(message, at); });
     m_trayWatch.setInterval(1000);
     connect(&m_trayWatch, &QTimer::timeout, this, [this] { trayWatch_Timer(); });
@@ -326,6 +333,13 @@ void frmMAIN::trayMessage(int message, QPoint globalPos)
 void frmMAIN::trayWatch_Timer()
 {
     if (m_globals.blInTray == vbTrue && isHidden() && !m_platform.tray.available()) Restore();
+}
+
+void frmMAIN::showSleepTimerTip()
+{
+    if (m_globals.blInTray != vbTrue) return;
+    const QString tip = windowTitle().left(63);
+    m_platform.tray.setTip(sleepTimer.running() ? tip + QLatin1Char('\n') + sleepTimer.statusText() : tip);
 }
 
 void frmMAIN::Minimise() { setWindowState(windowState() | Qt::WindowMinimized); }
@@ -363,6 +377,7 @@ void frmMAIN::changeEvent(QEvent* event)
     if (!m_platform.tray.available()) return;
     hide();
     modTRAYICON::TrayIconAdd(m_platform.tray, m_globals, this);
+    if (sleepTimer.running()) showSleepTimerTip();
     m_trayWatch.start();
 }
 
@@ -441,6 +456,8 @@ void frmMAIN::closeEvent(QCloseEvent* event)
     m_closing = true;
     m_trayWatch.stop();
     modTRAYICON::TrayIconRemove(m_platform.tray, m_globals);
+    // A sleep timer ends with the program; a fade gives the volume back.
+    sleepTimer.cancel();
     wmpKLX->stop();
     wmpKLX->close();
     webMenu->Stop();

@@ -9,12 +9,14 @@
 #include "player/shell/IMainHost.h"
 #include "player/shell/MainControls.h"
 #include "player/shell/MainWindowMouse.h"
+#include "player/sleep/SleepTimer.h"
 
 #include <QWidget>
 #include <memory>
 
 struct PlayerPlatform;
 struct PlaylistTarget;
+class SleepTimerMenu;
 
 // The main window: the video area, the channel list, and the information strip.
 // Its behaviour lives in the modules it owns (playback, channel list, indicators),
@@ -58,6 +60,7 @@ private:
     void mnuHelp_Click(int index);
     void trayMessage(int message, QPoint globalPos);
     void trayWatch_Timer();
+    void showSleepTimerTip();
     PlaylistTarget OpenUrlTarget();
 
     PlayerPlatform& m_platform;
@@ -68,6 +71,9 @@ public:
     PlaybackController playback;
     Indicators indicators;
     ChannelList channelList;
+    // Stops the playback after a while, the way the stop button does.
+    SleepTimer sleepTimer{*this, [this] { playback.cmdStop_Click(); }};
+    SleepTimerMenu* sleepMenu = nullptr;
 
 private:
     std::unique_ptr<IMediaPlayer> m_player;
