@@ -7,6 +7,7 @@
 #include "player/mpris/MainWindowMprisHost.h"
 #include "player/mpris/MprisPlayer.h"
 #include "player/mpris/MprisService.h"
+#include "player/mpris/RecordAdaptor.h"
 #include "player/core/AppGlobals.h"
 #include "player/shell/StartUp.h"
 #include "player/shell/frmMAIN.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv)
                                               + QStringLiteral("/velmoria/mpris"));
     MprisService mpris(mprisHost);
     window.playback.setObserver(&mpris.player());
+    new RecordAdaptor(mpris, *window.recordMenu);
     mpris.start();
     const int status = QApplication::exec();
     window.playback.setObserver(nullptr);

@@ -9,6 +9,7 @@
 #include "player/shell/IMainHost.h"
 #include "player/shell/MainControls.h"
 #include "player/shell/MainWindowMouse.h"
+#include "player/shell/RecordMenu.h"
 
 #include <QWidget>
 #include <memory>
@@ -68,6 +69,7 @@ public:
     PlaybackController playback;
     Indicators indicators;
     ChannelList channelList;
+    RecordMenu* recordMenu = nullptr;   // the Tools menu's recording rows
 
 private:
     std::unique_ptr<IMediaPlayer> m_player;
