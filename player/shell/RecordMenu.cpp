@@ -37,7 +37,8 @@ RecordMenu::RecordMenu(MainControls& controls, IRegistry& registry, ISystemPaths
         m_choices[static_cast<std::size_t>(i)] = row;
         connect(row, &QAction::triggered, this, [this, i] { setPartialSongs(i); });
     }
-    m_choices[static_cast<std::size_t>(partialSongs())]->setChecked(true);
+    // Read from the hive when it matters, not at the window's making.
+    connect(m_partial, &QMenu::aboutToShow, this, [this] { m_choices[static_cast<std::size_t>(partialSongs())]->setChecked(true); });
 
     connect(m_record, &QAction::triggered, this, [this](bool checked) {
         // The row shows what is, not what was asked.
