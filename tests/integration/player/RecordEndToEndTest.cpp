@@ -90,18 +90,31 @@ Probe probe(const QString& path)
     return out;
 }
 
-// The audio is whole frames, end to end.
-bool wholeFrames(const Probe& p, qint64 size)
+// The length of an MPEG-1 layer III frame (the test station's format) by its header.
+qint64 frameLength(const QByteArray& audio, qint64 at)
+{
+    static const int kbps[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    static const int rates[4] = {44100, 48000, 32000, 0};
+    if (at + 4 > audio.size())
+        return -1;
+    const auto* h = reinterpret_cast<const unsigned char*>(audio.constData() + at);
+    if (h[0] != 0xFF || (h[1] & 0xFE) != 0xFA || !kbps[h[2] >> 4] || !rates[(h[2] >> 2) & 3])
+        return -1;
+    return 144 * kbps[h[2] >> 4] * 1000 / rates[(h[2] >> 2) & 3] + ((h[2] >> 1) & 1);
+}
+
+// The audio is whole frames, end to end, as ffprobe finds them and as their headers say.
+bool wholeFrames(const Probe& p, const QByteArray& audio)
 {
     if (p.packets.isEmpty() || p.packets.first().first != 0)
         return false;
     qint64 next = 0;
     for (const auto& [pos, length] : p.packets) {
-        if (pos != next)
+        if (pos != next || frameLength(audio, pos) != length)
             return false;
         next = pos + length;
     }
-    return next == size;
+    return next == audio.size();
 }
 
 // A listener of the station beside the player: the audio without the in-band titles, and
@@ -251,7 +264,7 @@ TEST_F(RecordEndToEnd, ASongBetweenTwoTitleChangesIsRecordedWholeAsTheStationSen
         audio[i] = withoutId3v2(contents(path));
         EXPECT_EQ(p.status, 0) << names[i].toStdString();
         EXPECT_EQ(p.errors.toStdString(), "") << names[i].toStdString();
-        EXPECT_TRUE(wholeFrames(p, audio[i].size())) << names[i].toStdString();
+        EXPECT_TRUE(wholeFrames(p, audio[i])) << names[i].toStdString();
         EXPECT_EQ(p.tags.value(QStringLiteral("title")), titles[i]);
         EXPECT_EQ(p.tags.value(QStringLiteral("artist")), artists[i]);
         EXPECT_EQ(p.tags.value(QStringLiteral("album")), QStringLiteral("Maple Classics"));
@@ -331,7 +344,7 @@ TEST_F(RecordEndToEnd, AFullDiskStopsTheRecordingButNotTheSound)
         EXPECT_EQ(p.errors.toStdString(), "") << name;
         EXPECT_GT(audio.size(), 4000) << name;
         EXPECT_LE(contents(path).size(), 150000) << name;
-        EXPECT_TRUE(wholeFrames(p, audio.size())) << name;
+        EXPECT_TRUE(wholeFrames(p, audio)) << name;
     }
     EXPECT_EQ(probe(channelFolder() + QStringLiteral("/Fault Artist - Before.mp3")).tags.value(QStringLiteral("title")),
               QStringLiteral("Before"));

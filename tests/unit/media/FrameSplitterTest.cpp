@@ -138,6 +138,10 @@ TEST(FrameSplitter, FindsTheFirstRealFrameAfterJunk)
         EXPECT_EQ(titled, expected) << format;
         EXPECT_GE(titled, firstReal) << format;
         EXPECT_TRUE(stream.startsWith(all)) << format;
+
+        // A title that comes just before the false header starts on the first real frame.
+        const Fed early = run(stream, 700, {2});
+        EXPECT_EQ(early.starts, QList<qsizetype>{firstReal}) << format;
     }
 }
 
