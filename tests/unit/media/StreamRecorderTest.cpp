@@ -216,3 +216,28 @@ TEST(StreamRecorder, AWriteThatFailsKeepsFinishedSongsWholeAndTheCurrentOneOnAFr
 }
 
 } // namespace
+
+namespace {
+
+// An AAC station: its songs end in ".aac", cut on ADTS frames, with their tags readable.
+TEST(StreamRecorder, AnAacStreamGivesAacSongs)
+{
+    static const StreamFixture f = StreamFixture::make(QStringLiteral("adts"), 4);
+    ASSERT_GT(f.frames.size(), 100);
+    QTemporaryDir dir;
+    StreamRecorder recorder({dir.path(), QStringLiteral("Radio"), StreamRecorder::Partial::Keep}, nullptr);
+    feed(recorder, f.bytes, {f.frames[50] + 9}, {QStringLiteral("One - First"), QStringLiteral("Two - Second")});
+    recorder.finish();
+    ASSERT_TRUE(waitDone(recorder));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"One - First.aac", "Two - Second.aac"}));
+    const QString second = dir.path() + QStringLiteral("/Two - Second.aac");
+    EXPECT_TRUE(withoutId3v2(contents(second)) == f.bytes.mid(f.frames[51]));
+    EXPECT_EQ(tagsOf(second).value(QStringLiteral("title")), QStringLiteral("Second"));
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {"-v", "error", second});
+    probe.waitForFinished(30000);
+    EXPECT_EQ(probe.exitCode(), 0);
+    EXPECT_EQ(probe.readAllStandardError().trimmed().toStdString(), "");
+}
+
+} // namespace
