@@ -241,6 +241,8 @@ TEST_F(RecordEndToEnd, ASongBetweenTwoTitleChangesIsRecordedWholeAsTheStationSen
     record->trigger();
     EXPECT_TRUE(record->isChecked());
     QTest::qWait(2500);
+    // No second line to the station: the player and the test's own listener.
+    EXPECT_EQ(PlayerDriver::listeners(kWorld, kMount), 2);
     ASSERT_TRUE(setTitle(QStringLiteral("Second Artist - Middle Song")));
     QTest::qWait(5000);
     ASSERT_TRUE(setTitle(QStringLiteral("Third Artist - Last Song")));
