@@ -9,6 +9,7 @@
 #include "player/inhibit/PlaybackInhibitor.h"
 #include "player/inhibit/SessionInhibitor.h"
 #include "player/playback/PlaybackObservers.h"
+#include "player/mpris/RecordAdaptor.h"
 #include "player/core/AppGlobals.h"
 #include "player/shell/StartUp.h"
 #include "player/shell/frmMAIN.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv)
     PlaybackObservers observers{&mpris.player(), &awake};
     window.playback.setObserver(&observers);
     QObject::connect(&window.sleepTimer, &SleepTimer::changed, &mpris.player(), &MprisPlayer::sleepTimerChanged);
+    new RecordAdaptor(mpris, *window.recordMenu);
     mpris.start();
     const int status = QApplication::exec();
     window.playback.setObserver(nullptr);

@@ -94,6 +94,7 @@ frmMAIN::frmMAIN(PlayerPlatform& platform, AppGlobals& globals, QWidget* parent)
     webDonate = m_webDonate.get();
     buildLayout();
     MainMenus::Build(*this, this);
+    recordMenu = new RecordMenu(*this, platform.registry, platform.paths, this);
     new ExtraTweaksMenu(*mExtra, [this](std::int16_t itIndex, VBool blExecAll) {
         modMAIN::RunTweak(m_platform, wmpKLX, itIndex, blExecAll);
     });

@@ -10,6 +10,7 @@
 #include "player/shell/MainControls.h"
 #include "player/shell/MainWindowMouse.h"
 #include "player/sleep/SleepTimer.h"
+#include "player/shell/RecordMenu.h"
 
 #include <QWidget>
 #include <memory>
@@ -74,6 +75,7 @@ public:
     // Stops the playback after a while, the way the stop button does.
     SleepTimer sleepTimer{*this, [this] { playback.cmdStop_Click(); }};
     SleepTimerMenu* sleepMenu = nullptr;
+    RecordMenu* recordMenu = nullptr;   // the Tools menu's recording rows
 
 private:
     std::unique_ptr<IMediaPlayer> m_player;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/mediaplayer/StreamSource.h"
 
+#include "platform/linux/mediaplayer/StreamRecorder.h"
+
 #include <pthread.h>
 
 #include <algorithm>
@@ -67,6 +69,12 @@ HeardRecord StreamSource::heard() const
 {
     std::lock_guard lock(m_mutex);
     return m_heard;
+}
+
+void StreamSource::record(std::shared_ptr<StreamRecorder> recorder)
+{
+    std::lock_guard lock(m_mutex);
+    m_recorder = std::move(recorder);
 }
 
 void StreamSource::setState(State state)
@@ -173,6 +181,13 @@ void StreamSource::take(QByteArray data)
         }
     }
     const QByteArray fresh = m_trim ? m_trim->feed(data) : data;
+    std::shared_ptr<StreamRecorder> recorder;
+    {
+        std::lock_guard lock(m_mutex);
+        recorder = m_recorder;
+    }
+    if (recorder)
+        recorder->feed(fresh, title);
     if (!fresh.isEmpty() && m_bridging) {
         m_bridging = false;
         if (m_callbacks.bridging)

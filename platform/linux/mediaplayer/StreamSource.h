@@ -14,6 +14,8 @@
 #include <optional>
 #include <thread>
 
+class StreamRecorder;
+
 // What a listener of one address already got in the current media: the end of the audio
 // (to trim the next burst) and its very first bytes (a server that starts again with them
 // serves a file, not a live station).
@@ -61,6 +63,8 @@ public:
     // Ends the line now and waits for the source's thread; any thread but that one.
     void shutdown();
     HeardRecord heard() const;
+    // From now on what the core gets goes to recorder too, with its titles (nullptr: no more).
+    void record(std::shared_ptr<StreamRecorder> recorder);
 
     // Compressed audio that a live server sends as it is.
     static bool trimmableType(const QByteArray& contentType);
@@ -86,6 +90,7 @@ private:
     qsizetype m_readAt = 0;
     HeardRecord m_heard;
     QString m_title;
+    std::shared_ptr<StreamRecorder> m_recorder;
 
     // Reader thread only.
     std::optional<BurstTrim> m_trim;

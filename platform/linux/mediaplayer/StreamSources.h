@@ -41,6 +41,9 @@ public:
     // The address turned out to be a file that ended: not to be tried again.
     bool finite(const QString& address) const;
     int openCount() const;
+    // What the core reads of the current media goes to recorder too, also after a drop
+    // (nullptr: no more).
+    void record(std::shared_ptr<StreamRecorder> recorder);
 
 signals:
     void titleChanged(const QString& title);
@@ -66,4 +69,5 @@ private:
     HeardRecord m_heard;                                     // of the current media only
     int m_generation = 0;
     quint64 m_next = 0;
+    std::shared_ptr<StreamRecorder> m_recorder;              // of the current media
 };
