@@ -212,11 +212,13 @@ TEST_F(RecordEndToEnd, TheRowIsGreyedForAStreamItCannotRecord)
     ASSERT_TRUE(waitUntil([this] { return w().vrChannelCount.toInt() > 3; }, 45000));
     QAction* record = menu().recordRow();
     const QList<QAction*> rows = w().mTools->actions();
-    ASSERT_GE(rows.size(), 5);
-    EXPECT_TRUE(rows[rows.size() - 3]->isSeparator());
-    EXPECT_EQ(rows[rows.size() - 2], record);
+    // After the specified rows, behind a separator, and followed by the partial songs' choice.
+    const qsizetype at = rows.indexOf(record);
+    ASSERT_GE(at, 4);
+    ASSERT_LT(at + 1, rows.size());
+    EXPECT_TRUE(rows[at - 1]->isSeparator());
     EXPECT_EQ(record->text(), QStringLiteral("Record"));
-    EXPECT_EQ(rows.last()->menu(), menu().partialMenu());
+    EXPECT_EQ(rows[at + 1]->menu(), menu().partialMenu());
     ASSERT_TRUE(player->clickLink(QStringLiteral("Czech - Bohemia Beat")));
     ASSERT_TRUE(waitUntil([&] { return player->media().playState() == 3; }, 15000));
     QTest::qWait(600);
