@@ -216,6 +216,16 @@ QStringList mpvArguments()
             QStringLiteral("--force-window=no"), QStringLiteral("--audio-client-name=mpv-bench")};
 }
 
+// mpv showing the picture in a window of its own of the given size, as a user runs it.
+QStringList mpvVideoArguments(const QSize& size)
+{
+    QStringList args = mpvArguments();
+    args.removeAll(QStringLiteral("--no-video"));
+    args.removeAll(QStringLiteral("--force-window=no"));
+    return args << QStringLiteral("--geometry=%1x%2").arg(size.width()).arg(size.height())
+                << QStringLiteral("--force-window=yes");
+}
+
 int clickLatency(Player& player, AudioMonitor& monitor, const QString& link, const QString& url, int reps)
 {
     QTemporaryDir sockets;
@@ -339,12 +349,13 @@ struct Listening {
     bool heard(int timeoutMs) const { return soundWithin(source, threshold, timeoutMs); }
 };
 
-int cpuMpv(const Listening& ear, const QString& url, int seconds, int settleMs, double& percent)
+int cpuMpv(const Listening& ear, const QString& url, int seconds, int settleMs, double& percent,
+           const QStringList& arguments = mpvArguments())
 {
     QProcess mpv;
     mpv.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     mpv.setStandardOutputFile(QProcess::nullDevice());
-    mpv.start(QStringLiteral("mpv"), mpvArguments() << url);
+    mpv.start(QStringLiteral("mpv"), QStringList(arguments) << url);
     if (!mpv.waitForStarted(5000)) {
         std::fprintf(stderr, "cannot start mpv\n");
         return 1;
@@ -415,6 +426,36 @@ int cpuPlayer(Player& player, const Listening& ear, const QString& link, int sec
     return 0;
 }
 
+// The TV channel: mpv in a window of the video area's size, then the player with its
+// window shown; the player exists first, so that the size is its own.
+int cpuTv(Player& player, const Listening& ear, const QString& link, const QString& url, int seconds, int settleMs)
+{
+    const QSize area = player.media().widget()->size();
+    double mpvPercent = 0;
+    if (cpuMpv(ear, url, seconds, settleMs, mpvPercent, mpvVideoArguments(area)) != 0)
+        return 1;
+    const std::optional<QPoint> at = player.linkCentre(link);
+    if (!at) {
+        std::fprintf(stderr, "no link \"%s\" in the channel list\n", qPrintable(link));
+        return 1;
+    }
+    player.click(*at);
+    const bool playing = waitUntil([&] { return player.media().playState() == 3; }, 15000) && ear.heard(15000);
+    idle(settleMs);
+    const CpuResult r = measureTree(getpid(), seconds);
+    const bool stillPlaying = ear.heard(2000) && player.media().playState() == 3;
+    if (!playing || !stillPlaying) {
+        std::printf("the player did not play the TV channel throughout (sound at start %d, at end %d)\n", playing,
+                    stillPlaying);
+        return 1;
+    }
+    printCpu("tv", "velmoria tree, window shown, TV playing", r);
+    std::printf("RESULT cpu tv-ratio velmoria/mpv %.2f (video area %dx%d, over %d s each)\n",
+                mpvPercent > 0 ? r.percent / mpvPercent : 0.0, area.width(), area.height(), seconds);
+    player.pressStop();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -435,11 +476,13 @@ int main(int argc, char** argv)
     args.addOption({"seconds", "CPU measuring time per player", "s", "20"});
     args.addOption({"settle", "ms of playing before CPU is measured", "ms", "3000"});
     args.addOption({"late", "s of playing before CPU is measured again (0: not)", "s", "0"});
+    args.addOption({"tv", "CPU while the TV channel of the link plays, against mpv showing it"});
     args.addOption({"source", "PulseAudio monitor source", "name", "bench.monitor"});
     args.addOption({"threshold", "loudest sample still counted as silence", "n", "300"});
     args.process(app);
     const bool latency = args.isSet("click-latency");
-    const bool cpu = args.isSet("cpu");
+    const bool tv = args.isSet("tv");
+    const bool cpu = args.isSet("cpu") || tv;
     const QString url = args.value("url");
     if (latency == cpu || url.isEmpty()) {
         std::fprintf(stderr, "usage: %s --click-latency|--cpu --url <stream the link plays> [--link text]\n", argv[0]);
@@ -451,7 +494,7 @@ int main(int argc, char** argv)
 
     // mpv alone first, before the player and its web engine exist.
     double mpvPercent = 0;
-    if (cpu && cpuMpv(ear, url, seconds, settleMs, mpvPercent) != 0)
+    if (cpu && !tv && cpuMpv(ear, url, seconds, settleMs, mpvPercent) != 0)
         return 1;
 
     std::unique_ptr<AudioMonitor> monitor;
@@ -477,6 +520,9 @@ int main(int argc, char** argv)
 
     if (latency)
         return clickLatency(player, *monitor, args.value("link"), url, std::max(1, args.value("reps").toInt()));
+
+    if (tv)
+        return cpuTv(player, ear, args.value("link"), url, seconds, settleMs);
 
     double oursPercent = 0;
     if (cpuPlayer(player, ear, args.value("link"), seconds, settleMs, args.value("late").toInt(), oursPercent) != 0)

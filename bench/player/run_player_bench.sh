@@ -90,6 +90,8 @@ echo "== the same, the link redirecting to the station's https address ($rounds 
 list_server=127.0.0.1:$front_port run latency-https --click-latency --url "$https_url" --reps "$rounds" || failed=1
 echo "== CPU while the radio plays, window shown ($seconds s each)"
 run cpu --cpu --url "$url" --seconds "$seconds" --late "$late" || failed=1
+echo "== CPU while the TV channel plays, window shown, against mpv in a window of the video area's size ($seconds s each)"
+run tv --tv --link "Spain - Costa Sol TV" --url "http://$world/streams/tv1/index.m3u8" --seconds "$seconds" || failed=1
 echo "== CPU of goodvibes while the radio plays, window shown ($seconds s, then again after $late s)"
 xvfb-run -a -s "-screen 0 1280x1024x24" python3 "$here/goodvibes_cpu.py" "$url" "$seconds" 3000 "$late" bench.monitor \
   2>"$bench_work/goodvibes.err" | tee "$bench_work/goodvibes.out" || { tail -n 20 "$bench_work/goodvibes.err" >&2; failed=1; }
@@ -115,6 +117,8 @@ printf '%-44s %7s ms %7s ms %7s\n' "  the same, redirected to https" "$ours_http
 printf '%-44s %8s %% %8s %% %7s\n' "CPU while a radio plays (% of one core)" "$(cpu playing)" "$(cpu mpv)" "$cpu_ratio"
 printf '%-44s %8s %% %8s %% %7s\n' "  against goodvibes, first 100 s" "$(cpu playing)" "$(gv early)" "$(ratio "$(cpu playing)" "$(gv early)")"
 printf '%-44s %8s %% %8s %% %7s\n' "  against goodvibes, after $late s" "$(cpu playing-late)" "$(gv late)" "$(ratio "$(cpu playing-late)" "$(gv late)")"
+printf '%-44s %8s %% %8s %% %7s\n' "CPU while the TV channel plays" "$(value "cpu tv " tv 'cpu tv +([0-9.]+) %')" \
+  "$(value "cpu mpv " tv 'cpu mpv +([0-9.]+) %')" "$(value "cpu tv-ratio" tv 'mpv ([0-9.]+)')"
 printf '%-44s %8s %%\n' "  the same, information line held" "$(cpu tick-alone)"
 printf '%-44s %8s %%\n' "  the same, tick held too" "$(cpu timers-held)"
 printf '%-44s %8s %%\n' "  window shown, nothing playing" "$(cpu idle)"
