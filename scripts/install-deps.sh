@@ -19,6 +19,7 @@ pkgs=(
   trayer dbus
   lintian
   nginx-light systemd iso-codes iso-flags-png-320x240
+  sqlite3
 )
 missing=()
 for p in "${pkgs[@]}"; do

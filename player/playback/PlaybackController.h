@@ -3,6 +3,7 @@
 #include "platform/IMediaPlayer.h"
 #include "common/Booleans.h"
 #include "player/playback/IPlaybackObserver.h"
+#include "player/playback/ITitleListener.h"
 #include "player/shell/IMainHost.h"
 #include "player/shell/MainControls.h"
 #include <QString>
@@ -37,11 +38,14 @@ public:
 
     // Who follows the playback (the desktop's media controls); none by default.
     void setObserver(IPlaybackObserver* observer) { m_observer = observer; }
+    // Who follows the stations' titles; none by default.
+    void setTitleListener(ITitleListener* listener) { m_titleListener = listener; }
 
     // IMediaPlayerEvents
     void PlayStateChange(int newState) override;
     void MouseMove(int button, int shift, double x, double y) override;
     void MouseUp(int button, int shift, double x, double y) override;
+    void TitleChange(const QString& title) override;
 
 private:
     void showPlayState();
@@ -50,4 +54,5 @@ private:
     IMainHost& m_host;
     std::uint64_t m_stops = 0;
     IPlaybackObserver* m_observer = nullptr;
+    ITitleListener* m_titleListener = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "player/shell/IMainHost.h"
 #include "player/shell/MainControls.h"
 #include "player/shell/MainWindowMouse.h"
+#include "player/history/TitleHistory.h"
 
 #include <QWidget>
 #include <memory>
@@ -78,4 +79,7 @@ private:
     QTimer m_trayWatch;   // a tray that goes away must not take the hidden window with it
     bool m_loaded = false;
     bool m_closing = false;
+
+public:
+    std::unique_ptr<TitleHistory> titleHistory;   // made after the menus, gone before the controls
 };
