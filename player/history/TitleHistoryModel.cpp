@@ -25,7 +25,8 @@ QVariant TitleHistoryModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.column() >= ColumnCount) return {};
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
-    const QVariant value = record(index.row()).value(kField[index.column()]);
+    // The query's own column, past the ones shown.
+    const QVariant value = QSqlQueryModel::data(createIndex(index.row(), kField[index.column()]), Qt::DisplayRole);
     switch (index.column()) {
     case Started:
         return QLocale().toString(QDateTime::fromMSecsSinceEpoch(value.toLongLong()).toLocalTime(), QLocale::ShortFormat);

@@ -68,7 +68,8 @@ TitleHistoryStore::Opened TitleHistoryStore::open(const QString& path, bool veri
     m_setAsideTo.clear();
     m_path = path;
     m_fault = Fault::None;
-    if (openFile(path) && (!verify || trustworthy()) && createSchema()) return Opened::Ready;
+    // A reader leaves the file as it finds it.
+    if (openFile(path) && (!verify || (trustworthy() && createSchema()))) return Opened::Ready;
     if (!verify) return Opened::Failed;
     closeFile();
     // Set aside with its journal, so that the new file starts clean.

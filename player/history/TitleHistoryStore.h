@@ -20,8 +20,9 @@ public:
     TitleHistoryStore(const TitleHistoryStore&) = delete;
     TitleHistoryStore& operator=(const TitleHistoryStore&) = delete;
 
-    // verify: a file that cannot be read, written or trusted is moved aside (its name
-    // gets ".set-aside-<time>") and a new one started: Opened::SetAside, see setAsideTo().
+    // verify (the writer): a file that cannot be read, written or trusted is moved aside
+    // (its name gets ".set-aside-<time>") and a new one started: Opened::SetAside, see
+    // setAsideTo(). Without it (a reader) the file is only opened.
     Opened open(const QString& path, bool verify);
     bool isOpen() const;
     QString setAsideTo() const { return m_setAsideTo; }

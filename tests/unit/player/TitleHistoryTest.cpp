@@ -5,6 +5,8 @@
 #include "platform/doubles/FakeNotifications.h"
 #include "platform/doubles/FakeRegistry.h"
 #include "player/history/TitleHistoryCsv.h"
+#include "player/history/TitleHistoryModel.h"
+#include "player/history/TitleHistoryWindow.h"
 #include "player/history/TitleHistoryRecorder.h"
 #include "player/history/TitleHistoryStore.h"
 #include "player/history/TitleHistoryWriter.h"
@@ -14,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -294,6 +297,37 @@ TEST_F(TitleStore, AFolderThatCannotHoldTheFileFailsQuietly)
     EXPECT_EQ(store.open(dir.filePath(QStringLiteral("file/h.sqlite")), true), TitleHistoryStore::Opened::Failed);
     EXPECT_EQ(add(QStringLiteral("Nowhere"), 1), 0);
     EXPECT_TRUE(store.newest(-1).isEmpty());
+}
+
+// ---- the window ----
+
+TEST_F(TitleStore, TheWindowListsSearchesAndExports)
+{
+    ASSERT_EQ(store.open(path, true), TitleHistoryStore::Opened::Ready);
+    add(QStringLiteral("-Alpha Quartz"), 1000);
+    add(QStringLiteral("Beta Juniper"), 2000);
+    add(QStringLiteral("Gamma Lantern"), 3000);
+    FakeMessageBox box;
+    TitleHistoryWindow window(path, nullptr, box);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    TitleHistoryModel& model = window.model();
+    const auto column = [&](int c) {
+        QStringList t;
+        for (int r = 0; r < model.rowCount(); ++r) t << model.data(model.index(r, c)).toString();
+        return t;
+    };
+    EXPECT_EQ(column(TitleHistoryModel::Title), (QStringList{"Gamma Lantern", "Beta Juniper", "-Alpha Quartz"}));
+    EXPECT_EQ(column(TitleHistoryModel::Channel), (QStringList{"Test FM", "Test FM", "Test FM"}));
+    window.findChild<QLineEdit*>(QStringLiteral("search"))->setText(QStringLiteral("quar"));
+    window.refresh();
+    EXPECT_EQ(column(TitleHistoryModel::Title), QStringList{"-Alpha Quartz"});
+    const QString csv = dir.filePath(QStringLiteral("found.csv"));
+    ASSERT_TRUE(window.exportTo(csv));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3);   // the header, the one found, and the end of the last line
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(",\"'-Alpha Quartz\",\"Test FM\",\"Velmoria\",\"http://x/s\",\"0\""))) << lines[1].toStdString();
 }
 
 // ---- CSV ----
