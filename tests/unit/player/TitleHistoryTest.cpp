@@ -35,6 +35,8 @@ struct CleanCase {
     QString raw;
     QString clean;
 };
+void PrintTo(const CleanCase& c, std::ostream* os) { *os << c.name; }
+
 
 class TitleTextClean : public ::testing::TestWithParam<CleanCase> {};
 
@@ -75,6 +77,8 @@ struct RecorderCase {
     std::vector<Step> steps;
     QStringList log;
 };
+void PrintTo(const RecorderCase& c, std::ostream* os) { *os << c.name; }
+
 
 class TitleRecorder : public ::testing::TestWithParam<RecorderCase> {};
 
@@ -159,6 +163,8 @@ struct SearchCase {
     QString text;
     QStringList found;   // newest first
 };
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+
 
 class TitleSearch : public TitleStore, public ::testing::WithParamInterface<SearchCase> {};
 
@@ -225,6 +231,8 @@ struct BadFile {
     const char* name;
     QByteArray content;
 };
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.name; }
+
 
 class UntrustedFile : public TitleStore, public ::testing::WithParamInterface<BadFile> {};
 
@@ -337,6 +345,8 @@ struct CsvCase {
     QString text;
     QString cell;
 };
+void PrintTo(const CsvCase& c, std::ostream* os) { *os << c.name; }
+
 
 class CsvCell : public ::testing::TestWithParam<CsvCase> {};
 
@@ -415,6 +425,8 @@ struct NotifyCase {
     std::optional<std::uint32_t> setting;   // none: never set
     bool shown;
 };
+void PrintTo(const NotifyCase& c, std::ostream* os) { *os << c.name; }
+
 
 class TitleNotifications : public ::testing::TestWithParam<NotifyCase> {};
 
