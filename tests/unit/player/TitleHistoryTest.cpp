@@ -15,7 +15,9 @@
 #include "tests/unit/player/PlayerFixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSqlDatabase>
@@ -297,6 +299,20 @@ TEST_F(TitleStore, AFileLockedByAnotherIsSetAside)
     QSqlDatabase::removeDatabase(QStringLiteral("holder"));
 }
 
+TEST_F(TitleStore, AFullDiskIsToldApartFromOtherFaults)
+{
+    ASSERT_EQ(store.open(path, true), TitleHistoryStore::Opened::Ready);
+    ASSERT_GT(add(QStringLiteral("Before"), 1), 0);
+    EXPECT_EQ(store.lastFault(), TitleHistoryStore::Fault::None);
+    // The file may grow no further: as a full disk answers.
+    QSqlQuery(QSqlDatabase::database(QStringLiteral("test-store"))).exec(QStringLiteral("PRAGMA max_page_count = 1"));
+    qint64 id = 1;
+    for (int i = 0; i < 200 && id > 0; ++i) id = add(QString(800, QLatin1Char('a' + i % 26)), 2 + i);
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(store.lastFault(), TitleHistoryStore::Fault::DiskFull);
+    EXPECT_EQ(titles(store.newest(1)).value(0).isEmpty(), false);
+}
+
 TEST_F(TitleStore, AFolderThatCannotHoldTheFileFailsQuietly)
 {
     QFile blocker(dir.filePath(QStringLiteral("file")));
@@ -490,6 +506,62 @@ TEST_F(TitleHistoryRows, FileRowStandsBeforeExitWhichStaysLast)
     ASSERT_GT(at, 0);
     EXPECT_TRUE(rows[at - 1]->isSeparator());
     EXPECT_EQ(rows[at + 1], window.mnuFile[1]);
+}
+
+// The window's title history over the doubles, on a file of the test's own.
+class TitleHistoryWiring : public PlayerFixture {
+protected:
+    TitleHistoryWiring()
+    {
+        paths.dataFolder = dir.path();
+        platform.notifications = &notes;
+    }
+    void makeWindow()
+    {
+        window.emplace(platform, globals);
+        window->Load();
+        window->lblInfo[1]->setText(QStringLiteral(" Channel: Test FM"));
+        window->lblInfo[0]->setText(QStringLiteral(" Country: Velmoria"));
+    }
+    QStringList kept()
+    {
+        window->titleHistory->writer()->flush();
+        TitleHistoryStore store(QStringLiteral("wiring-reader"));
+        store.open(window->titleHistory->path(), false);
+        QStringList t;
+        for (const TitleEntry& e : store.newest(-1)) t << e.title + QStringLiteral(" / ") + e.channel + QStringLiteral(" / ") + e.country;
+        return t;
+    }
+    QTemporaryDir dir;
+    FakeNotifications notes;
+    std::optional<frmMAIN> window;
+};
+
+TEST_F(TitleHistoryWiring, ATitleFromThePlayerIsKeptAndNotifiedOnce)
+{
+    makeWindow();
+    window->playback.TitleChange(QStringLiteral("Song <A>"));
+    window->playback.TitleChange(QStringLiteral("Song <A>"));
+    window->playback.TitleChange(QStringLiteral("Test FM"));
+    EXPECT_EQ(kept(), QStringList{"Song <A> / Test FM / Velmoria"});
+    ASSERT_EQ(notes.shown.size(), 1);
+    EXPECT_EQ(notes.shown[0].body, QStringLiteral("Song &lt;A&gt;"));
+    EXPECT_TRUE(box.shown.isEmpty());
+}
+
+TEST_F(TitleHistoryWiring, AnUnreadableHistoryIsSetAsideWithOneMessage)
+{
+    QFile bad(dir.filePath(QStringLiteral("title-history.sqlite")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(8192, '!'));
+    bad.close();
+    makeWindow();
+    window->playback.TitleChange(QStringLiteral("Song"));
+    EXPECT_EQ(kept(), QStringList{"Song / Test FM / Velmoria"});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(box.shown.size(), 1);
+    EXPECT_TRUE(box.shown[0].text.contains(QStringLiteral("set aside"))) << box.shown[0].text.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("title-history.sqlite.set-aside-*")}, QDir::Files).size(), 1);
 }
 
 } // namespace
