@@ -17,7 +17,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
 #include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSqlDatabase>
@@ -352,6 +359,34 @@ TEST_F(TitleStore, TheWindowListsSearchesAndExports)
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 3);   // the header, the one found, and the end of the last line
     EXPECT_TRUE(lines[1].contains(QStringLiteral(",\"'-Alpha Quartz\",\"Test FM\",\"Velmoria\",\"http://x/s\",\"0\""))) << lines[1].toStdString();
+}
+
+TEST_F(TitleStore, TheWindowCopiesARowAndClearsThroughTheWriter)
+{
+    {
+        TitleHistoryWriter writer(path);
+        writer.begin(TitleEntry{0, QStringLiteral("Old one"), QStringLiteral("FM"), QStringLiteral("Peru"), QStringLiteral("http://o"),
+                                QDateTime::currentMSecsSinceEpoch() - 40 * kDay, 0});
+        writer.finish(125);
+        writer.begin(TitleEntry{0, QStringLiteral("New one"), QStringLiteral("FM"), QStringLiteral("Peru"), QStringLiteral("http://n"),
+                                QDateTime::currentMSecsSinceEpoch(), 0});
+        writer.flush();
+        FakeMessageBox box;
+        TitleHistoryWindow window(path, &writer, box);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        auto* view = window.findChild<QTableView*>(QStringLiteral("titles"));
+        ASSERT_NE(view, nullptr);
+        view->selectRow(1);
+        window.copyRow();
+        const QStringList cells = QApplication::clipboard()->text().split(QLatin1Char('\t'));
+        ASSERT_EQ(cells.size(), TitleHistoryModel::ColumnCount);
+        EXPECT_EQ(cells.mid(1), (QStringList{"Old one", "FM", "Peru", "2:05", "http://o"}));
+        window.findChild<QSpinBox*>(QStringLiteral("days"))->setValue(30);
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("clearOlder")), Qt::LeftButton);
+        writer.flush();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.model().rowCount() == 1; }, 3000)) << window.model().rowCount();
+        EXPECT_EQ(window.model().data(window.model().index(0, TitleHistoryModel::Title)).toString(), QStringLiteral("New one"));
+    }
 }
 
 // ---- CSV ----
