@@ -15,6 +15,7 @@ namespace {
 // SQLite's primary result codes that matter here.
 constexpr int kBusy = 5;
 constexpr int kLocked = 6;
+constexpr int kIoError = 10;
 constexpr int kCorrupt = 11;
 constexpr int kFull = 13;
 constexpr int kNotADatabase = 26;
@@ -126,7 +127,9 @@ bool TitleHistoryStore::run(QSqlQuery& query)
         return true;
     }
     switch (sqliteCode(query.lastError())) {
-    case kFull: m_fault = Fault::DiskFull; break;
+    // Out of room, over the user's quota or past the file size limit: no write will do.
+    case kFull:
+    case kIoError: m_fault = Fault::DiskFull; break;
     case kCorrupt:
     case kNotADatabase: m_fault = Fault::Damaged; break;
     case kBusy:

@@ -13,6 +13,7 @@ class QSqlQuery;
 class TitleHistoryStore {
 public:
     enum class Opened { Ready, SetAside, Failed };
+    // DiskFull: the disk takes no more (full, over quota, failing writes).
     enum class Fault { None, DiskFull, Damaged, Other };
 
     explicit TitleHistoryStore(QString connectionName);

@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QApplication>
 #include <QClipboard>
@@ -32,6 +33,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -466,6 +470,42 @@ TEST(TitleWriter, SaysOnceThatItSetAFileAside)
     QCoreApplication::processEvents();
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(QFile::exists(told[0]));
+}
+
+TEST(TitleWriter, AFullDiskEndsTheWritingOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("h.sqlite"));
+    TitleHistoryWriter writer(path);
+    int stops = 0;
+    QObject::connect(&writer, &TitleHistoryWriter::stopped, [&] { ++stops; });
+    writer.begin(TitleEntry{0, QStringLiteral("Room for this"), QString(), QString(), QString(), 1, 0});
+    writer.flush();
+    // The files may grow only a little more: a write past that is cut short, as on a full disk.
+    qint64 used = 0;
+    for (const QFileInfo& f : QDir(dir.path()).entryInfoList(QDir::Files)) used = qMax(used, f.size());
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = rlim_t(used + 6000);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    for (int i = 0; i < 40; ++i)
+        writer.begin(TitleEntry{0, QString(3000, QLatin1Char('a' + i % 26)), QString(), QString(), QString(), 2 + i, 0});
+    writer.flush();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stops, 1);
+    // Nothing more is written in this run, even with room again.
+    writer.begin(TitleEntry{0, QStringLiteral("After"), QString(), QString(), QString(), 100, 0});
+    writer.flush();
+    TitleHistoryStore store(QStringLiteral("test-full-read"));
+    ASSERT_EQ(store.open(path, false), TitleHistoryStore::Opened::Ready);
+    const QList<TitleEntry> kept = store.newest(-1);
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_LT(kept.size(), 41);
+    EXPECT_NE(kept.first().title, QStringLiteral("After"));
 }
 
 // ---- notifications ----
