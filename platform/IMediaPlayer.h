@@ -11,6 +11,8 @@ public:
     virtual void PlayStateChange(int newState) = 0;
     virtual void MouseMove(int button, int shift, double x, double y) = 0;
     virtual void MouseUp(int button, int shift, double x, double y) = 0;
+    // The stream announced a new title for the media being played (in band: ICY, tags).
+    virtual void TitleChange(const QString& title) { (void)title; }
 };
 
 // The media player control. Play states use the control's numbering:

@@ -14,4 +14,5 @@ public:
     virtual std::optional<QString> specialFolder(int csidl) = 0;   // 8, 32, 33 known
     virtual std::optional<QString> shortPathName(const QString& path) = 0; // the path itself when it exists
     virtual QString userStateFolder() = 0;                         // per-user place for files beside the executable
+    virtual QString userDataFolder() { return {}; }                // per-user place for data the player keeps; "": none
 };

@@ -20,6 +20,7 @@ pkgs=(
   lintian
   nginx-light systemd iso-codes iso-flags-png-320x240
   goodvibes gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
+  sqlite3
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -13,6 +13,7 @@ public:
     QMap<QString, QString> shortNames;          // path -> short form; unlisted paths fail
     QString stateFolder = QStringLiteral("/home/user/.local/state/velmoria/");
     QStringList shortPathAsked;
+    QString dataFolder;                         // "": the player keeps no data
 
     QString executablePath() override { return exePath; }
     std::optional<QString> systemDirectory() override { return systemDir; }
@@ -29,4 +30,5 @@ public:
         return shortNames.value(path);
     }
     QString userStateFolder() override { return stateFolder; }
+    QString userDataFolder() override { return dataFolder; }
 };

@@ -14,6 +14,7 @@
 #include "platform/linux/core/QtResources.h"
 #include "platform/linux/core/QtTrayIcon.h"
 #include "platform/linux/core/SystemCountryData.h"
+#include "platform/linux/core/DBusNotifications.h"
 #include "platform/linux/browser/WebEngineBrowserFactory.h"
 #include "player/core/AppGlobals.h"
 #include "player/helpers/modPATH.h"
@@ -49,6 +50,7 @@ struct LinuxPlatform::Services {
     ProfileUrlHistory history{browsers};
     QtTrayIcon tray;
     SystemCountryData countries;
+    DBusNotifications notifications;
 };
 
 LinuxPlatform::LinuxPlatform() : m_services(std::make_unique<Services>())
@@ -57,7 +59,7 @@ LinuxPlatform::LinuxPlatform() : m_services(std::make_unique<Services>())
     s.proxy.setChanged([&s] { s.browsers.proxyChanged(); });
     m_platform.reset(new PlayerPlatform{*s.registry, s.paths, s.shell, s.versions, s.instance, s.box, s.resources,
                                         s.media, s.browsers, s.urlCache, s.firewall, s.files, s.history, s.tray, s.proxy,
-                                        s.countries});
+                                        s.countries, &s.notifications});
 }
 
 LinuxPlatform::~LinuxPlatform() = default;

@@ -17,6 +17,7 @@ class IUrlHistory;
 class ITrayIcon;
 class INetworkProxy;
 class ICountryData;
+class INotifications;
 
 // The platform services the player's modules reach, handed in as one bundle.
 struct PlayerPlatform {
@@ -36,4 +37,5 @@ struct PlayerPlatform {
     ITrayIcon& tray;
     INetworkProxy& proxy;
     ICountryData& countries;
+    INotifications* notifications = nullptr;   // none: no notifications
 };

@@ -81,6 +81,12 @@ void PlaybackController::PlayStateChange(int newState)
 {
     showPlayState();
     if (m_observer) m_observer->playStateChanged(newState);
+    if (m_titleListener) m_titleListener->playStateChanged(newState);
+}
+
+void PlaybackController::TitleChange(const QString& title)
+{
+    if (m_titleListener) m_titleListener->titleChanged(title);
 }
 
 void PlaybackController::showPlayState()

@@ -3,6 +3,7 @@
 #include "platform/IMediaPlayer.h"
 #include "common/Booleans.h"
 #include "player/playback/IPlaybackObserver.h"
+#include "player/playback/ITitleListener.h"
 #include "player/shell/IMainHost.h"
 #include "player/shell/MainControls.h"
 #include <QString>
@@ -44,11 +45,14 @@ public:
     void setObserver(IPlaybackObserver* observer) { m_observer = observer; }
     // One more text for the status line's cycle, after its four, while it is not empty.
     void setExtraStatus(std::function<QString()> text) { m_extraStatus = std::move(text); }
+    // Who follows the stations' titles; none by default.
+    void setTitleListener(ITitleListener* listener) { m_titleListener = listener; }
 
     // IMediaPlayerEvents
     void PlayStateChange(int newState) override;
     void MouseMove(int button, int shift, double x, double y) override;
     void MouseUp(int button, int shift, double x, double y) override;
+    void TitleChange(const QString& title) override;
 
 private:
     void showPlayState();
@@ -60,4 +64,5 @@ private:
     std::uint64_t m_stops = 0;
     IPlaybackObserver* m_observer = nullptr;
     std::function<QString()> m_extraStatus;
+    ITitleListener* m_titleListener = nullptr;
 };

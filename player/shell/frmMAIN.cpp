@@ -101,12 +101,16 @@ frmMAIN::frmMAIN(PlayerPlatform& platform, AppGlobals& globals, QWidget* parent)
     sleepMenu = new SleepTimerMenu(*mTools, sleepTimer);
     m_mouse = new MainWindowMouse(*this, *this, platform.shell, this);
     wireEvents();
+    titleHistory = std::make_unique<TitleHistory>(*this, platform, this);
+    playback.setTitleListener(titleHistory.get());
     QCoreApplication::instance()->installEventFilter(this);
 }
 
 frmMAIN::~frmMAIN()
 {
     // The modules stop hearing from the controls before the controls go.
+    playback.setTitleListener(nullptr);
+    titleHistory.reset();
     if (wmpKLX) wmpKLX->setEventSink(nullptr);
     if (webMenu) webMenu->setEventSink(nullptr);
     if (webDonate) webDonate->setEventSink(nullptr);

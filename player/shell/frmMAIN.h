@@ -11,6 +11,7 @@
 #include "player/shell/MainWindowMouse.h"
 #include "player/sleep/SleepTimer.h"
 #include "player/shell/RecordMenu.h"
+#include "player/history/TitleHistory.h"
 
 #include <QWidget>
 #include <memory>
@@ -86,4 +87,7 @@ private:
     QTimer m_trayWatch;   // a tray that goes away must not take the hidden window with it
     bool m_loaded = false;
     bool m_closing = false;
+
+public:
+    std::unique_ptr<TitleHistory> titleHistory;   // made after the menus, gone before the controls
 };

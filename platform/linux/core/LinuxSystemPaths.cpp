@@ -78,3 +78,8 @@ QString LinuxSystemPaths::userStateFolder()
 {
     return xdgFolder("XDG_STATE_HOME", ".local/state") + QStringLiteral("/velmoria/");
 }
+
+QString LinuxSystemPaths::userDataFolder()
+{
+    return xdgFolder("XDG_DATA_HOME", ".local/share") + QStringLiteral("/velmoria/");
+}

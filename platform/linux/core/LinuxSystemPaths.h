@@ -11,6 +11,7 @@ public:
     std::optional<QString> specialFolder(int csidl) override;
     std::optional<QString> shortPathName(const QString& path) override;
     QString userStateFolder() override;                  // $XDG_STATE_HOME/velmoria/
+    QString userDataFolder() override;                   // $XDG_DATA_HOME/velmoria/
 
     static constexpr int csidlRecent = 8;
     static constexpr int csidlInternetCache = 32;

@@ -231,6 +231,7 @@ MediaPlayerControl::MediaPlayerControl(mpv_handle* mpv, IRegistry* registry, QWi
 {
     connect(m_sources.get(), &StreamSources::titleChanged, this, [this](const QString& title) {
         m_sourceTitle = title;
+        announceTitle();
     });
     connect(m_sources.get(), &StreamSources::bridgingChanged, this, [this](bool on) { m_machine.bridging(on); });
     m_area = new VideoArea(parent);
@@ -513,6 +514,7 @@ void MediaPlayerControl::handleProperty(std::uint64_t id, const mpv_event_proper
             const auto* node = static_cast<const mpv_node*>(prop.data);
             m_icyTitle = metadataValue(*node, "icy-title");
             m_tagTitle = metadataValue(*node, "title");
+            announceTitle();
         }
         break;
     case VoConfigured:
@@ -596,6 +598,19 @@ void MediaPlayerControl::clearStreamInfo()
     m_icyTitle.clear();
     m_tagTitle.clear();
     m_sourceTitle.clear();
+    m_announcedTitle.clear();
+}
+
+void MediaPlayerControl::announceTitle()
+{
+    // The station's own title, in the order getItemInfo reads it; a repeat is no news.
+    const QString title = !m_sourceTitle.isEmpty() ? m_sourceTitle : !m_icyTitle.isEmpty() ? m_icyTitle : m_tagTitle;
+    if (title.isEmpty() || title == m_announcedTitle)
+        return;
+    m_announcedTitle = title;
+    QMetaObject::invokeMethod(this, [this, title] {
+        notify([&title](IMediaPlayerEvents& sink) { sink.TitleChange(title); });
+    }, Qt::QueuedConnection);
 }
 
 void MediaPlayerControl::onStateChanged(int state)

@@ -94,6 +94,7 @@ private:
     void applyProxy();
     bool collectEntryIds();
     void clearStreamInfo();
+    void announceTitle();
     void restoreVideo();
     bool runCommand(const QList<QByteArray>& args);
     int currentItem() const;
@@ -135,6 +136,7 @@ private:
     QString m_icyTitle;
     QString m_sourceTitle;           // in band, from the component's own source
     QString m_tagTitle;
+    QString m_announcedTitle;        // the in-band title last reported to the sink
 
     int m_volume = 100;
     bool m_mute = false;

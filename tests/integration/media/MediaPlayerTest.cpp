@@ -65,7 +65,9 @@ struct RecordingSink : IMediaPlayerEvents {
     QList<int> states;
     QList<QList<double>> moves;
     QList<QList<double>> ups;
+    QStringList titles;
     void PlayStateChange(int s) override { states << s; }
+    void TitleChange(const QString& t) override { titles << t; }
     void MouseMove(int b, int sh, double x, double y) override { moves << QList<double>{double(b), double(sh), x, y}; }
     void MouseUp(int b, int sh, double x, double y) override { ups << QList<double>{double(b), double(sh), x, y}; }
 };
@@ -121,6 +123,8 @@ TEST_F(MediaPlayerTest, RadioPlaysWithItsStreamTitleAsLiveStream)
     EXPECT_TRUE(waitFor([&] { return player->getItemInfo("title") == radioTitle(); }, 15000))
         << player->getItemInfo("title").toStdString();
     EXPECT_EQ(player->getItemInfo("duration"), "0");
+    // The station's title is news once, however often the stream repeats it.
+    EXPECT_TRUE(waitFor([&] { return sink.titles.contains(radioTitle()); }, 2000)) << sink.titles.join(u'|').toStdString();
     const double start = player->currentPosition();
     EXPECT_TRUE(waitFor([&] { return player->currentPosition() > start + 1.0; }, 10000));
     EXPECT_TRUE(waitFor([&] { return sink.states.contains(3); }, 2000));
@@ -130,6 +134,7 @@ TEST_F(MediaPlayerTest, RadioPlaysWithItsStreamTitleAsLiveStream)
     EXPECT_EQ(player->status(), "Stopped");
     EXPECT_EQ(player->currentPosition(), 0.0);
     EXPECT_TRUE(waitFor([&] { return !sink.states.isEmpty() && sink.states.last() == 1; }, 2000));
+    EXPECT_EQ(sink.titles, QStringList{radioTitle()});
 
     // close releases the media: nothing left to describe.
     player->close();
@@ -147,6 +152,7 @@ TEST_F(MediaPlayerTest, OggRadioShowsTheTitleFromItsTags)
     EXPECT_TRUE(waitFor([&] { return player->getItemInfo("title") == title; }, 15000))
         << player->getItemInfo("title").toStdString();
     EXPECT_EQ(player->getItemInfo("duration"), "0");
+    EXPECT_TRUE(waitFor([&] { return sink.titles == QStringList{title}; }, 2000)) << sink.titles.join(u'|').toStdString();
 }
 
 // A short tone as a WAV file: 8 kHz, mono, 16 bit.

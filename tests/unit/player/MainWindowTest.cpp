@@ -121,13 +121,13 @@ TEST_F(MainWindowTest, HiddenMenusHoldTheirExactItems)
         for (QAction* a : m->actions()) t << (a->isSeparator() ? QStringLiteral("-") : a->text());
         return t;
     };
-    EXPECT_EQ(texts(window.mFile), (QStringList{"Open URL...", "-", "Exit"}));
+    EXPECT_EQ(texts(window.mFile), (QStringList{"Open URL...", "-", "Title History...", "-", "Exit"}));
     EXPECT_EQ(texts(window.mView), (QStringList{"Stretch to fit", "-", "Full screen mode"}));
     EXPECT_EQ(texts(window.mTools), (QStringList{"Capture frame", "-", "Extra Tweaks", "-", "Record", "Partial songs", "-", "Sleep Timer"}));
     EXPECT_FALSE(window.mnuTools[0]->isEnabled());
     EXPECT_EQ(texts(window.mExtra),
               (QStringList{"Outlook Express", "Internet Explorer", "Media Player", "Windows", "-", "Tweak It All"}));
-    EXPECT_EQ(texts(window.mSettings), (QStringList{"&Proxy..."}));
+    EXPECT_EQ(texts(window.mSettings), (QStringList{"&Proxy...", "-", "Title notifications"}));
     EXPECT_EQ(texts(window.mPopUp), (QStringList{"Restore", "-", "About...", "-", "Exit"}));
     EXPECT_EQ(window.mPopUp->defaultAction(), window.mnuPopUp[0]);
     const QStringList help = texts(window.mHelp);
