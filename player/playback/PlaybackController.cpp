@@ -107,6 +107,16 @@ void PlaybackController::showPlayState()
     m_c.lblStatus->show();
 }
 
+void PlaybackController::TitleChange(const QString&)
+{
+    // The title follows the sound: while the line shows it (the cycle's last step was the
+    // title), it shows the new one at once.
+    if (!m_c.wmpKLX->hasCurrentMedia()) return;
+    const QString title = m_c.wmpKLX->getItemInfo(QStringLiteral("title"));
+    if (m_c.timInfo.isActive() && m_c.itInfoStep == 1) m_c.lblStatus->setText(title);
+    if (m_observer) m_observer->titleShown(title);
+}
+
 void PlaybackController::timInfo_Timer()
 {
     m_c.timDuration.start();

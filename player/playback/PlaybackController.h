@@ -42,6 +42,7 @@ public:
     void PlayStateChange(int newState) override;
     void MouseMove(int button, int shift, double x, double y) override;
     void MouseUp(int button, int shift, double x, double y) override;
+    void TitleChange(const QString& title) override;
 
 private:
     void showPlayState();

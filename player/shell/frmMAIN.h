@@ -4,6 +4,7 @@
 #include "player/browser/CountryFlags.h"
 #include "player/browser/Indicators.h"
 #include "player/browser/SponsorLinks.h"
+#include "player/playback/LivePause.h"
 #include "player/core/AppGlobals.h"
 #include "player/playback/PlaybackController.h"
 #include "player/shell/IMainHost.h"
@@ -68,6 +69,7 @@ public:
     PlaybackController playback;
     Indicators indicators;
     ChannelList channelList;
+    LivePause livePause{*this};
 
 private:
     std::unique_ptr<IMediaPlayer> m_player;

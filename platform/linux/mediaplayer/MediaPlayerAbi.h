@@ -7,7 +7,7 @@ class IMediaPlayer;
 class IRegistry;
 class QWidget;
 
-#define VELMORIA_MEDIAPLAYER_API 3
+#define VELMORIA_MEDIAPLAYER_API 4
 
 extern "C" {
 // Returns VELMORIA_MEDIAPLAYER_API of the build that made the library.
