@@ -324,7 +324,7 @@ TEST_F(PauseEndToEnd, GoesOnWithTheSecondThatFollowedThePauseAndTheTitleFollowsT
     const double pausedAt = now();
     QTest::keyClick(&p.window(), Qt::Key_Space);
     EXPECT_EQ(p.media().playState(), 2);
-    EXPECT_EQ(p.media().status(), QStringLiteral("Paused"));
+    EXPECT_EQ(p.media().status().toStdString(), "Paused");
     run(1000);
     const int lastBeforePause = monitor.lastHeard(pausedAt);
     ASSERT_GE(lastBeforePause, 0);
@@ -338,7 +338,7 @@ TEST_F(PauseEndToEnd, GoesOnWithTheSecondThatFollowedThePauseAndTheTitleFollowsT
     run(2000);
     const double set1 = titleNow(QStringLiteral("Tone - Paused"));
     run(pauseSeconds * 1000 - 3000 - 2000);
-    EXPECT_EQ(p.media().getItemInfo(QStringLiteral("title")), QStringLiteral("Tone - Playing"));
+    EXPECT_EQ(p.media().getItemInfo(QStringLiteral("title")).toStdString(), "Tone - Playing");
     EXPECT_EQ(monitor.heardAt(now()), -1);
     // The station kept coming, to disk in the cache folder.
     const QStringList kept = spools();
