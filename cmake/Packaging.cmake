@@ -22,6 +22,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # helper process, the list server's SQLite driver (both loaded at run time), and the
 # country names and flag pictures the channel list's flags come from. Opening web pages
 # and the desktop's caches are helps, not needs.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin, libqt6sql6-sqlite, iso-codes, iso-flags-png-320x240")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin, libqt6sql6-sqlite, iso-codes, iso-flags-png-320x240, libtag1v5")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 include(CPack)

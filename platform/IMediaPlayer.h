@@ -63,6 +63,23 @@ public:
     virtual bool goLive() { return false; }
     // Behind what the station sends now (paused, or played on from a pause).
     virtual bool behindLive() const { return false; }
+
+    // Recording: the stream's own bytes, one file per title, in a folder named after station
+    // below folder (both made when missing).
+    // Only what the control reads whole can be recorded (a live MP3 or AAC stream).
+    virtual bool canRecord() const { return false; }
+    // partialSongs: the first and last songs are kept (0), tagged "partial" (1) or dropped (2).
+    virtual bool startRecording(const QString& folder, const QString& station, int partialSongs)
+    {
+        (void)folder;
+        (void)station;
+        (void)partialSongs;
+        return false;
+    }
+    virtual void stopRecording() {}
+    virtual bool recording() const { return false; }
+    // Why the last recording ended by itself (a full disk...), "" when it did not.
+    virtual QString recordingFault() const { return {}; }
 };
 
 // Creates the control. The real one lives in the component library loaded at run time;

@@ -19,5 +19,7 @@ public:
     // Shows the icon with its tip; false when the desktop has no place for it.
     virtual bool add(const QIcon& icon, const QString& tip) = 0;
     virtual bool remove() = 0;
+    // A new tip for the icon shown; false when none is shown.
+    virtual bool setTip(const QString& tip) { (void)tip; return false; }
     virtual void setHandler(Handler handler) = 0;
 };

@@ -6,7 +6,7 @@ pkgs=(
   cmake g++ pkg-config make
   qt6-base-dev qt6-webengine-dev libqt6opengl6-dev libgl-dev
   qt6-httpserver-dev qt6-websockets-dev libqt6sql6-sqlite
-  libmpv-dev mpv libavformat-dev ccache
+  libmpv-dev mpv libavformat-dev libtag1-dev ccache
   libgtest-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool libx11-dev
   dbus-daemon playerctl
@@ -19,6 +19,7 @@ pkgs=(
   trayer dbus
   lintian
   nginx-light systemd iso-codes iso-flags-png-320x240
+  goodvibes gstreamer1.0-plugins-good gstreamer1.0-pulseaudio
 )
 missing=()
 for p in "${pkgs[@]}"; do

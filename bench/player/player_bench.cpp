@@ -21,6 +21,7 @@
 #include "tests/integration/player/PlayerDriver.h"
 #include "player/shell/StartUp.h"
 #include "platform/linux/browser/WebEngineBrowser.h"
+#include "player/app/ProcessSetup.h"
 #include "player/shell/frmMAIN.h"
 #include "controls/imgButtonX.h"
 
@@ -366,7 +367,8 @@ int cpuMpv(const Listening& ear, const QString& url, int seconds, int settleMs, 
     return 0;
 }
 
-int cpuPlayer(Player& player, const Listening& ear, const QString& link, int seconds, int settleMs, double& percent)
+int cpuPlayer(Player& player, const Listening& ear, const QString& link, int seconds, int settleMs, int lateS,
+              double& percent)
 {
     const std::optional<QPoint> at = player.linkCentre(link);
     if (!at) {
@@ -376,6 +378,8 @@ int cpuPlayer(Player& player, const Listening& ear, const QString& link, int sec
     // What the window costs with nothing playing: the list shown, no tick.
     printCpu("idle", "velmoria tree, window shown, nothing playing", measureTree(getpid(), seconds));
     player.click(*at);
+    QElapsedTimer sincePlay;
+    sincePlay.start();
     const bool playing = waitUntil([&] { return player.media().playState() == 3; }, 15000) && ear.heard(15000);
     idle(settleMs);
     const bool ticking = player.window().timDuration.isActive();
@@ -397,6 +401,16 @@ int cpuPlayer(Player& player, const Listening& ear, const QString& link, int sec
     printCpu("timers-held", "velmoria tree, tick and information line held", measureTree(getpid(), seconds));
     w.timDuration.start();
     w.timInfo.start();
+    // The same as at first, once it has played for a while: nothing may grow with time.
+    if (lateS > 0) {
+        idle(int(std::max<qint64>(0, lateS * 1000LL - sincePlay.elapsed())));
+        const CpuResult late = measureTree(getpid(), seconds);
+        if (!ear.heard(2000) || player.media().playState() != 3) {
+            std::printf("the player stopped playing before %d s\n", lateS);
+            return 1;
+        }
+        printCpu("playing-late", "velmoria tree, window shown, radio playing for a while", late);
+    }
     player.pressStop();
     return 0;
 }
@@ -405,9 +419,9 @@ int cpuPlayer(Player& player, const Listening& ear, const QString& link, int sec
 
 int main(int argc, char** argv)
 {
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-    WebEngineBrowser::registerSchemes();
+    ProcessSetup::beforeApplication();
     QApplication app(argc, argv);
+    ProcessSetup::beforeWindows();
     QApplication::setApplicationName(QStringLiteral("Velmoria - Rare KLX Player"));
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -420,6 +434,7 @@ int main(int argc, char** argv)
     args.addOption({"reps", "rounds per player", "n", "5"});
     args.addOption({"seconds", "CPU measuring time per player", "s", "20"});
     args.addOption({"settle", "ms of playing before CPU is measured", "ms", "3000"});
+    args.addOption({"late", "s of playing before CPU is measured again (0: not)", "s", "0"});
     args.addOption({"source", "PulseAudio monitor source", "name", "bench.monitor"});
     args.addOption({"threshold", "loudest sample still counted as silence", "n", "300"});
     args.process(app);
@@ -464,7 +479,7 @@ int main(int argc, char** argv)
         return clickLatency(player, *monitor, args.value("link"), url, std::max(1, args.value("reps").toInt()));
 
     double oursPercent = 0;
-    if (cpuPlayer(player, ear, args.value("link"), seconds, settleMs, oursPercent) != 0)
+    if (cpuPlayer(player, ear, args.value("link"), seconds, settleMs, args.value("late").toInt(), oursPercent) != 0)
         return 1;
     std::printf("RESULT cpu ratio velmoria/mpv %.2f (over %d s each)\n", mpvPercent > 0 ? oursPercent / mpvPercent : 0.0,
                 seconds);

@@ -7,20 +7,23 @@
 #       on the world's http stream, once with the list served by a front whose stream
 #       links redirect to the station's https address (https_front.py);
 #   (b) CPU of the player's whole process tree while the radio plays with the window
-#       shown, against mpv alone on the same stream for the same time; ratio.
+#       shown, against mpv alone on the same stream for the same time, and against
+#       goodvibes (GTK + GStreamer, window shown), both soon after the start and again after
+#       [late] seconds of playing; ratios.
 #
-#   bench/player/run_player_bench.sh [build folder] [rounds] [cpu seconds]
-#                                    (defaults: build, 7, 20)
+#   bench/player/run_player_bench.sh [build folder] [rounds] [cpu seconds] [late]
+#                                    (defaults: build, 7, 20, 120)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-$root/build}" 2>/dev/null && pwd) || { echo "no build folder '${1:-$root/build}'" >&2; exit 2; }
 rounds=${2:-7}
 seconds=${3:-20}
+late=${4:-120}
 # shellcheck source=../bench_env.sh
 source "$here/../bench_env.sh"
 
-bench_require pulseaudio pacat pactl parec mpv xvfb-run python3
+bench_require pulseaudio pacat pactl parec mpv xvfb-run python3 goodvibes goodvibes-client dbus-daemon
 cmake --build "$build" --target player_bench >/dev/null
 bench=$(find "$build/bench/player/app" -maxdepth 1 -name velmoria -type f | head -n 1)
 [ -x "$bench" ] || { echo "player_bench not built in $build" >&2; exit 1; }
@@ -86,7 +89,10 @@ run latency --click-latency --url "$url" --reps "$rounds" || failed=1
 echo "== the same, the link redirecting to the station's https address ($rounds rounds each)"
 list_server=127.0.0.1:$front_port run latency-https --click-latency --url "$https_url" --reps "$rounds" || failed=1
 echo "== CPU while the radio plays, window shown ($seconds s each)"
-run cpu --cpu --url "$url" --seconds "$seconds" || failed=1
+run cpu --cpu --url "$url" --seconds "$seconds" --late "$late" || failed=1
+echo "== CPU of goodvibes while the radio plays, window shown ($seconds s, then again after $late s)"
+xvfb-run -a -s "-screen 0 1280x1024x24" python3 "$here/goodvibes_cpu.py" "$url" "$seconds" 3000 "$late" bench.monitor \
+  2>"$bench_work/goodvibes.err" | tee "$bench_work/goodvibes.out" || { tail -n 20 "$bench_work/goodvibes.err" >&2; failed=1; }
 
 value() { { grep "^RESULT $1" "$bench_work/$2.out" || echo "RESULT $1 -"; } | sed -E "s/.*$3.*/\\1/; s/^RESULT .*/-/"; }
 ours_ms=$(value "click-to-audio velmoria" latency 'median +([0-9.]+) ms')
@@ -98,6 +104,8 @@ mpv_https_ms=$(value "click-to-audio mpv" latency-https 'median +([0-9.]+) ms')
 https_ratio=$(value "click-to-audio ratio" latency-https 'mpv ([0-9.]+)')
 cpu() { value "cpu $1 " cpu "cpu $1 +([0-9.]+) %"; }
 cpu_ratio=$(value "cpu ratio" cpu 'mpv ([0-9.]+)')
+gv() { value "cpu goodvibes-$1 " goodvibes "goodvibes-$1 +([0-9.]+) %"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2f", a / b; else print "-" }'; }
 
 echo
 printf '%-44s %10s %10s %7s\n' "measure" "velmoria" "mpv" "ratio"
@@ -105,6 +113,8 @@ printf '%-44s %7s ms %7s ms %7s\n' "click on a stream link to first audio, media
 printf '%-44s %7s ms\n' "  of which the click until the player has it" "$ours_taken"
 printf '%-44s %7s ms %7s ms %7s\n' "  the same, redirected to https" "$ours_https_ms" "$mpv_https_ms" "$https_ratio"
 printf '%-44s %8s %% %8s %% %7s\n' "CPU while a radio plays (% of one core)" "$(cpu playing)" "$(cpu mpv)" "$cpu_ratio"
+printf '%-44s %8s %% %8s %% %7s\n' "  against goodvibes, first 100 s" "$(cpu playing)" "$(gv early)" "$(ratio "$(cpu playing)" "$(gv early)")"
+printf '%-44s %8s %% %8s %% %7s\n' "  against goodvibes, after $late s" "$(cpu playing-late)" "$(gv late)" "$(ratio "$(cpu playing-late)" "$(gv late)")"
 printf '%-44s %8s %%\n' "  the same, information line held" "$(cpu tick-alone)"
 printf '%-44s %8s %%\n' "  the same, tick held too" "$(cpu timers-held)"
 printf '%-44s %8s %%\n' "  window shown, nothing playing" "$(cpu idle)"

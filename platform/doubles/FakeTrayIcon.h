@@ -12,7 +12,7 @@ public:
     bool shown = false;
     QString tip;
     QIcon icon;
-    QStringList calls;   // "add <tip>", "remove"
+    QStringList calls;   // "add <tip>", "remove", "tip <tip>"
     Handler handler;
 
     bool available() const override { return present; }
@@ -31,6 +31,13 @@ public:
         const bool was = shown;
         shown = false;
         return was;
+    }
+    bool setTip(const QString& t) override
+    {
+        calls.append(QStringLiteral("tip ") + t);
+        if (!shown) return false;
+        tip = t;
+        return true;
     }
     void setHandler(Handler h) override { handler = std::move(h); }
 

@@ -1,25 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The player's process: the platform's real services, then the system's entry routine.
 #include "controls/ControlAccessibility.h"
-#include "platform/linux/browser/RenderPath.h"
-#include "platform/linux/browser/WebEngineBrowser.h"
 #include "player/app/LinuxPlatform.h"
+#include "player/app/ProcessSetup.h"
 #include "player/mpris/MainWindowMprisHost.h"
 #include "player/mpris/MprisPlayer.h"
 #include "player/mpris/MprisService.h"
+#include "player/inhibit/PlaybackInhibitor.h"
+#include "player/inhibit/SessionInhibitor.h"
+#include "player/playback/PlaybackObservers.h"
+#include "player/mpris/RecordAdaptor.h"
 #include "player/core/AppGlobals.h"
 #include "player/shell/StartUp.h"
 #include "player/shell/frmMAIN.h"
-#include "platform/linux/core/ShaderCacheGuard.h"
 #include "platform/linux/core/TerminationSignal.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 #include <QSessionManager>
 #include <QStandardPaths>
 #include <QStringList>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <unistd.h>
 
@@ -61,16 +63,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // The web engine describes its set-up at every start; a user has no use for it.
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-    // The engine's own diagnostics (GPU fallbacks and the like) are not for the user's
-    // terminal; a user who sets the engine's flags keeps them as set.
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3 --renderer-process-limit=1");
-    ShaderCacheGuard::apply();
-    WebEngineBrowser::registerSchemes();
+    ProcessSetup::beforeApplication();
     app.emplace(argc, argv);
-    RenderPath::choose();
+    ProcessSetup::beforeWindows();
     QApplication::setApplicationName(QStringLiteral("Velmoria - Rare KLX Player"));
     QApplication::setQuitOnLastWindowClosed(false);
     ControlAccessibility::install();
@@ -91,7 +86,17 @@ int main(int argc, char** argv)
     MainWindowMprisHost mprisHost(window, QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
                                               + QStringLiteral("/velmoria/mpris"));
     MprisService mpris(mprisHost);
-    window.playback.setObserver(&mpris.player());
+    // While a stream plays the session does not suspend or idle; the lock names the
+    // channel, else the address opened by hand.
+    const std::unique_ptr<SessionInhibitor> inhibitor(SessionInhibitor::forEnvironment());
+    PlaybackInhibitor awake(*inhibitor, [&mprisHost] {
+        const QString channel = mprisHost.channel();
+        return channel.isEmpty() ? mprisHost.openedAddress() : channel;
+    });
+    PlaybackObservers observers{&mpris.player(), &awake};
+    window.playback.setObserver(&observers);
+    QObject::connect(&window.sleepTimer, &SleepTimer::changed, &mpris.player(), &MprisPlayer::sleepTimerChanged);
+    new RecordAdaptor(mpris, *window.recordMenu);
     mpris.start();
     const int status = QApplication::exec();
     window.playback.setObserver(nullptr);

@@ -21,4 +21,5 @@ public:
     virtual QString country() const = 0;     // as the indicators show it, "" when none
     virtual QString channel() const = 0;
     virtual QString flagPicture() const = 0; // a file of the flag shown, "" when none
+    virtual QString sleepTimerText() const { return {}; }  // the sleep timer's time left, "" when none runs
 };

@@ -45,6 +45,8 @@ QString MainWindowMprisHost::streamUrl() const { return m_w.wmpKLX->URL(); }
 QString MainWindowMprisHost::country() const { return afterCaption(m_w.lblInfo[0]); }
 QString MainWindowMprisHost::channel() const { return afterCaption(m_w.lblInfo[1]); }
 
+QString MainWindowMprisHost::sleepTimerText() const { return m_w.sleepTimer.minutesText(); }
+
 QString MainWindowMprisHost::flagPicture() const
 {
     const QPixmap flag = m_w.imgFlag->pixmap();

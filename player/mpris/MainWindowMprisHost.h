@@ -23,6 +23,7 @@ public:
     QString country() const override;
     QString channel() const override;
     QString flagPicture() const override;
+    QString sleepTimerText() const override;
 
 private:
     frmMAIN& m_w;

@@ -107,10 +107,23 @@ QVariantMap MprisPlayer::currentMetadata() const
     return m;
 }
 
+// Desktops' media applets show the title and the artists, nothing else: the time left
+// goes last among the artists, and into the comment for whoever reads the metadata.
+void MprisPlayer::addSleepTimer(QVariantMap& metadata) const
+{
+    if (m_status == QLatin1String("Stopped")) return;
+    const QString left = m_host.sleepTimerText();
+    if (left.isEmpty()) return;
+    const QString artist = QStringLiteral("xesam:artist");
+    metadata.insert(artist, metadata.value(artist).toStringList() << left);
+    metadata.insert(QStringLiteral("xesam:comment"), QStringList{left});
+}
+
 void MprisPlayer::refresh()
 {
     QVariantMap changed;
-    const QVariantMap metadata = currentMetadata();
+    QVariantMap metadata = currentMetadata();
+    addSleepTimer(metadata);
     if (metadata != m_metadata) {
         m_metadata = metadata;
         changed.insert(QStringLiteral("Metadata"), m_metadata);

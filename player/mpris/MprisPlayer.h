@@ -38,6 +38,8 @@ public:
     void playStateChanged(int state) override;
     void titleShown(const QString& title) override;
     void volumeChanged(int volume) override;
+    // The sleep timer started, counted down or ended.
+    void sleepTimerChanged() { refresh(); }
 
 signals:
     void propertiesChanged(const QString& interfaceName, const QVariantMap& changed);
@@ -45,6 +47,7 @@ signals:
 private:
     void refresh();
     QVariantMap currentMetadata() const;
+    void addSleepTimer(QVariantMap& metadata) const;
 
     IMprisHost& m_host;
     QString m_status = QStringLiteral("Stopped");

@@ -21,6 +21,8 @@ public:
     // true when the player is on the bus under its name.
     bool start();
     MprisPlayer& player() { return *m_player; }
+    // PropertiesChanged of another interface on the same object.
+    void announceChange(const QString& interfaceName, const QVariantMap& changed) { announce(interfaceName, changed); }
 
 private:
     void announce(const QString& interfaceName, const QVariantMap& changed);

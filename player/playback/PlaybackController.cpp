@@ -120,6 +120,8 @@ void PlaybackController::TitleChange(const QString&)
 void PlaybackController::timInfo_Timer()
 {
     m_c.timDuration.start();
+    const QString extra = m_extraStatus ? m_extraStatus() : QString();
+    if (m_c.itInfoStep == 4 && extra.isEmpty()) m_c.itInfoStep = 0;
     switch (m_c.itInfoStep) {
     case 0:
         // Without a current item the title cannot be read and the line keeps its text.
@@ -139,19 +141,46 @@ void PlaybackController::timInfo_Timer()
         m_c.lblStatus->setText(QStringLiteral("Currently there are ") + m_c.vrChannelCount.toString()
                                + QStringLiteral(" channels in the list."));
         break;
+    case 4:
+        m_c.lblStatus->setText(extra);
+        break;
     default: break;
     }
     m_c.itInfoStep = static_cast<std::int16_t>(m_c.itInfoStep + 1);
-    if (m_c.itInfoStep > 3) m_c.itInfoStep = 0;
+    if (m_c.itInfoStep > (extra.isEmpty() ? 3 : 4)) m_c.itInfoStep = 0;
+    // The line was moved onto the position's turn (alignInfoWithProgress): its beat is
+    // two seconds again from here, and the bar moves in the same repaint as the line.
+    if (m_c.timInfo.interval() != kInfoMs) m_c.timInfo.start(kInfoMs);
+    showProgress();
     QCoreApplication::processEvents();
 }
 
 void PlaybackController::timDuration_Timer()
 {
+    const std::int32_t before = m_c.sldProgress->Value();
+    showProgress();
+    if (m_c.sldProgress->Value() != before) alignInfoWithProgress();
+}
+
+void PlaybackController::showProgress()
+{
     if (m_c.wmpKLX->hasCurrentMedia()) m_c.vrDuration = m_c.wmpKLX->getItemInfo(QStringLiteral("duration"));
     m_c.sldProgress->setMin(0);
     if (const auto max = toWhole(m_c.vrDuration)) m_c.sldProgress->setMax(*max);
     if (const auto pos = toWhole(m_c.wmpKLX->currentPosition())) m_c.sldProgress->setValue(*pos);
+}
+
+// The position has just turned to a new second. Every second turn can share its repaint
+// with the information line, which changes every two seconds: where the line's next
+// change does not fall just after a turn, it is moved to the turn nearest to it (once;
+// the beat then holds, audio and wall clocks keep step).
+void PlaybackController::alignInfoWithProgress()
+{
+    if (!m_c.timInfo.isActive()) return;
+    const int left = m_c.timInfo.remainingTime();
+    const int phase = left % 1000;
+    if (left < 0 || phase <= kTickMs || phase >= 1000 - kTickMs) return;
+    m_c.timInfo.start((left < 1500 ? 1000 : 2000) + kTurnSlackMs);
 }
 
 void PlaybackController::LoadStep()

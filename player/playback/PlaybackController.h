@@ -7,11 +7,16 @@
 #include "player/shell/MainControls.h"
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 // Starts and stops streams on the main window's player, switches the logo and player
 // views with the play state, and keeps the status line and progress bar current.
 class PlaybackController : public IMediaPlayerEvents {
 public:
+    static constexpr int kInfoMs = 2000;      // the information line's beat
+    static constexpr int kTickMs = 50;        // the position's
+    static constexpr int kTurnSlackMs = 10;   // after a turn, so that the position has moved
+
     PlaybackController(MainControls& controls, IMainHost& host) : m_c(controls), m_host(host) {}
 
     void wmp_Play(const QString& name);
@@ -37,6 +42,8 @@ public:
 
     // Who follows the playback (the desktop's media controls); none by default.
     void setObserver(IPlaybackObserver* observer) { m_observer = observer; }
+    // One more text for the status line's cycle, after its four, while it is not empty.
+    void setExtraStatus(std::function<QString()> text) { m_extraStatus = std::move(text); }
 
     // IMediaPlayerEvents
     void PlayStateChange(int newState) override;
@@ -46,9 +53,12 @@ public:
 
 private:
     void showPlayState();
+    void showProgress();
+    void alignInfoWithProgress();
 
     MainControls& m_c;
     IMainHost& m_host;
     std::uint64_t m_stops = 0;
     IPlaybackObserver* m_observer = nullptr;
+    std::function<QString()> m_extraStatus;
 };

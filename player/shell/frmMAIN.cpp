@@ -27,6 +27,7 @@
 #include "player/shell/HelpMenu.h"
 #include "player/shell/MainMenus.h"
 #include "player/shell/modTRAYICON.h"
+#include "player/sleep/SleepTimerMenu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -94,9 +95,11 @@ frmMAIN::frmMAIN(PlayerPlatform& platform, AppGlobals& globals, QWidget* parent)
     buildLayout();
     MainMenus::Build(*this, this);
     livePause.AddMenuRows(*mView);
+    recordMenu = new RecordMenu(*this, platform.registry, platform.paths, this);
     new ExtraTweaksMenu(*mExtra, [this](std::int16_t itIndex, VBool blExecAll) {
         modMAIN::RunTweak(m_platform, wmpKLX, itIndex, blExecAll);
     });
+    sleepMenu = new SleepTimerMenu(*mTools, sleepTimer);
     m_mouse = new MainWindowMouse(*this, *this, platform.shell, this);
     wireEvents();
     QCoreApplication::instance()->installEventFilter(this);
@@ -264,6 +267,8 @@ void frmMAIN::buildLayout()
     timProxy.setInterval(400);
     timDuration.setInterval(50);
     timInfo.setInterval(2000);
+    // Its changes are laid on the position's turns; a coarse timer would drift off them.
+    timInfo.setTimerType(Qt::PreciseTimer);
     timList.setInterval(500);
 }
 
@@ -297,6 +302,11 @@ void frmMAIN::wireEvents()
     connect(mnuPopUp[2], &QAction::triggered, this, [this] { ShowAboutDialog(); });
     connect(mnuPopUp[4], &QAction::triggered, this, [this] { Close(CloseRequest::User); });
 
+    // While a sleep timer runs, its time left is one more text of the status line's
+    // cycle and stands in the icon's tip.
+    playback.setExtraStatus([this] { return sleepTimer.statusText(); });
+    connect(&sleepTimer, &SleepTimer::changed, this, [this] { showSleepTimerTip(); });
+
     m_platform.tray.setHandler([this](int message, QPoint at) { trayMessage(message, at); });
     m_trayWatch.setInterval(1000);
     connect(&m_trayWatch, &QTimer::timeout, this, [this] { trayWatch_Timer(); });
@@ -325,6 +335,13 @@ void frmMAIN::trayMessage(int message, QPoint globalPos)
 void frmMAIN::trayWatch_Timer()
 {
     if (m_globals.blInTray == vbTrue && isHidden() && !m_platform.tray.available()) Restore();
+}
+
+void frmMAIN::showSleepTimerTip()
+{
+    if (m_globals.blInTray != vbTrue) return;
+    const QString tip = windowTitle().left(63);
+    m_platform.tray.setTip(sleepTimer.running() ? tip + QLatin1Char('\n') + sleepTimer.statusText() : tip);
 }
 
 void frmMAIN::Minimise() { setWindowState(windowState() | Qt::WindowMinimized); }
@@ -362,6 +379,7 @@ void frmMAIN::changeEvent(QEvent* event)
     if (!m_platform.tray.available()) return;
     hide();
     modTRAYICON::TrayIconAdd(m_platform.tray, m_globals, this);
+    if (sleepTimer.running()) showSleepTimerTip();
     m_trayWatch.start();
 }
 
@@ -444,6 +462,8 @@ void frmMAIN::closeEvent(QCloseEvent* event)
     m_closing = true;
     m_trayWatch.stop();
     modTRAYICON::TrayIconRemove(m_platform.tray, m_globals);
+    // A sleep timer ends with the program; a fade gives the volume back.
+    sleepTimer.cancel();
     wmpKLX->stop();
     wmpKLX->close();
     webMenu->Stop();

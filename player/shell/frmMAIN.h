@@ -10,12 +10,15 @@
 #include "player/shell/IMainHost.h"
 #include "player/shell/MainControls.h"
 #include "player/shell/MainWindowMouse.h"
+#include "player/sleep/SleepTimer.h"
+#include "player/shell/RecordMenu.h"
 
 #include <QWidget>
 #include <memory>
 
 struct PlayerPlatform;
 struct PlaylistTarget;
+class SleepTimerMenu;
 
 // The main window: the video area, the channel list, and the information strip.
 // Its behaviour lives in the modules it owns (playback, channel list, indicators),
@@ -59,6 +62,7 @@ private:
     void mnuHelp_Click(int index);
     void trayMessage(int message, QPoint globalPos);
     void trayWatch_Timer();
+    void showSleepTimerTip();
     PlaylistTarget OpenUrlTarget();
 
     PlayerPlatform& m_platform;
@@ -70,6 +74,10 @@ public:
     Indicators indicators;
     ChannelList channelList;
     LivePause livePause{*this};
+    // Stops the playback after a while, the way the stop button does.
+    SleepTimer sleepTimer{*this, [this] { playback.cmdStop_Click(); }};
+    SleepTimerMenu* sleepMenu = nullptr;
+    RecordMenu* recordMenu = nullptr;   // the Tools menu's recording rows
 
 private:
     std::unique_ptr<IMediaPlayer> m_player;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/core/LinuxSystemPaths.h"
 
+#include <QStandardPaths>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -54,6 +56,11 @@ std::optional<QString> LinuxSystemPaths::specialFolder(int csidl)
         return xdgFolder("XDG_CACHE_HOME", ".cache") + QStringLiteral("/velmoria/Temporary Internet Files");
     case csidlCookies:
         return xdgFolder("XDG_DATA_HOME", ".local/share") + QStringLiteral("/velmoria/Cookies");
+    case csidlMyMusic: {
+        // The user's XDG music folder, else ~/Music.
+        const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+        return music.isEmpty() ? QDir::homePath() + QStringLiteral("/Music") : music;
+    }
     default:
         return std::nullopt;
     }

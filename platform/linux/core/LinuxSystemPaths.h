@@ -15,4 +15,5 @@ public:
     static constexpr int csidlRecent = 8;
     static constexpr int csidlInternetCache = 32;
     static constexpr int csidlCookies = 33;
+    static constexpr int csidlMyMusic = 13;
 };

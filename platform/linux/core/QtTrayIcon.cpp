@@ -55,4 +55,11 @@ bool QtTrayIcon::remove()
     return true;
 }
 
+bool QtTrayIcon::setTip(const QString& tip)
+{
+    if (!m_icon || !m_icon->isVisible()) return false;
+    m_icon->setToolTip(tip);
+    return true;
+}
+
 void QtTrayIcon::setHandler(Handler handler) { m_handler = std::move(handler); }

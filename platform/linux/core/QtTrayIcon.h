@@ -20,6 +20,7 @@ public:
     bool available() const override;
     bool add(const QIcon& icon, const QString& tip) override;
     bool remove() override;
+    bool setTip(const QString& tip) override;
     void setHandler(Handler handler) override;
 
 private:

@@ -3,7 +3,9 @@
 
 #include "platform/linux/mediaplayer/AsxPlaylist.h"
 #include "platform/linux/mediaplayer/MediaLog.h"
+#include "platform/linux/mediaplayer/RecordingName.h"
 #include "platform/linux/mediaplayer/StreamReconnect.h"
+#include "platform/linux/mediaplayer/StreamRecorder.h"
 #include "platform/linux/mediaplayer/StreamSources.h"
 #include "platform/linux/mediaplayer/SystemProxy.h"
 #include "platform/linux/browser/RenderPath.h"
@@ -759,6 +761,7 @@ bool MediaPlayerControl::load(const QList<Item>& items)
         return true;
     }
     m_machine.opened(true);
+    stopRecording();
     m_sources->newMedia();
     setCorePaused(false);
     m_behindLive = false;
@@ -848,6 +851,7 @@ QString MediaPlayerControl::URL() const
 
 bool MediaPlayerControl::stop()
 {
+    stopRecording();
     m_reconnect->cancel();
     m_entries.clear();
     m_playingEntry = -1;
@@ -1028,4 +1032,59 @@ QString MediaPlayerControl::engineVersion(const QString& library) const
     if (version.startsWith(QLatin1String("mpv ")))
         version = version.mid(4);
     return version;
+}
+
+bool MediaPlayerControl::canRecord() const
+{
+    // Only a stream of the component's own source comes whole through its hands.
+    return !m_coreGone && m_entryRouted && m_playingEntry >= 0;
+}
+
+bool MediaPlayerControl::startRecording(const QString& folder, const QString& station, int partialSongs)
+{
+    if (m_recorder)
+        return true;
+    if (!canRecord() || folder.isEmpty())
+        return false;
+    m_recordingFault.clear();
+    const auto partial = static_cast<StreamRecorder::Partial>(qBound(0, partialSongs, 2));
+    QPointer<MediaPlayerControl> self(this);
+    auto me = std::make_shared<std::weak_ptr<StreamRecorder>>();
+    // Told on the writer's thread; the control hears of it on its own.
+    auto recorder = std::make_shared<StreamRecorder>(
+        StreamRecorder::Plan{folder + QLatin1Char('/') + RecordingName::safe(station, QString(), QStringLiteral("Radio")),
+                             station, partial},
+        [self, me](const QString& why) {
+            QMetaObject::invokeMethod(self.data(), [self, me, why] {
+                if (!self || !self->m_recorder || self->m_recorder != me->lock())
+                    return;
+                self->m_recordingFault = why;
+                self->stopRecording();
+            }, Qt::QueuedConnection);
+        });
+    *me = recorder;
+    m_recorder = recorder;
+    m_sources->record(m_recorder);
+    return true;
+}
+
+void MediaPlayerControl::stopRecording()
+{
+    // Done ones go; the one ending now writes its last song on its own thread.
+    m_recordersFinishing.removeIf([](const std::shared_ptr<StreamRecorder>& r) { return r->done(); });
+    if (!m_recorder)
+        return;
+    m_sources->record(nullptr);
+    m_recorder->finish();
+    m_recordersFinishing.append(std::exchange(m_recorder, nullptr));
+}
+
+bool MediaPlayerControl::recording() const
+{
+    return m_recorder != nullptr;
+}
+
+QString MediaPlayerControl::recordingFault() const
+{
+    return m_recordingFault;
 }

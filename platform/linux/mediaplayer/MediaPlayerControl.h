@@ -23,6 +23,7 @@ struct StreamRequest;
 class VideoArea;
 class IRegistry;
 class SystemProxy;
+class StreamRecorder;
 
 // The media player control on libmpv. Lives on the UI thread; the player core's
 // events are handed over to that thread and drained there.
@@ -70,6 +71,11 @@ public:
     // Where a paused live stream is kept: the user's cache folder.
     static QString timeshiftFolder();
     static void removeTimeshift();
+    bool canRecord() const override;
+    bool startRecording(const QString& folder, const QString& station, int partialSongs) override;
+    void stopRecording() override;
+    bool recording() const override;
+    QString recordingFault() const override;
 
     static QString libraryVersion();   // "12.0.<api major>.<minor>", "0" when unusable
 
@@ -150,4 +156,8 @@ private:
     bool m_enabled = true;
     bool m_enableContextMenu = true;
     bool m_stretchToFit = false;
+
+    std::shared_ptr<StreamRecorder> m_recorder;
+    QList<std::shared_ptr<StreamRecorder>> m_recordersFinishing;   // writing their last song
+    QString m_recordingFault;
 };

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/mediaplayer/StreamSource.h"
 
+#include "platform/linux/mediaplayer/StreamRecorder.h"
+
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -40,6 +44,8 @@ void StreamSource::start(Callbacks callbacks)
         return;
     m_callbacks = std::move(callbacks);
     m_thread = std::thread([this] { run(); });
+    // Named apart from the window's thread, so that its cost shows where it is.
+    pthread_setname_np(m_thread.native_handle(), "velmoria-line");
 }
 
 StreamSource::~StreamSource()
@@ -63,6 +69,12 @@ HeardRecord StreamSource::heard() const
 {
     std::lock_guard lock(m_mutex);
     return m_heard;
+}
+
+void StreamSource::record(std::shared_ptr<StreamRecorder> recorder)
+{
+    std::lock_guard lock(m_mutex);
+    m_recorder = std::move(recorder);
 }
 
 void StreamSource::setState(State state)
@@ -282,6 +294,13 @@ void StreamSource::take(QByteArray data)
         }
     }
     const QByteArray fresh = m_trim ? m_trim->feed(data) : data;
+    std::shared_ptr<StreamRecorder> recorder;
+    {
+        std::lock_guard lock(m_mutex);
+        recorder = m_recorder;
+    }
+    if (recorder)
+        recorder->feed(fresh, title);
     if (!fresh.isEmpty() && m_bridging) {
         m_bridging = false;
         if (m_callbacks.bridging)

@@ -17,6 +17,8 @@
 #include <optional>
 #include <thread>
 
+class StreamRecorder;
+
 // What a listener of one address already got in the current media: the end of the audio
 // (to trim the next burst) and its very first bytes (a server that starts again with them
 // serves a file, not a live station).
@@ -80,6 +82,8 @@ public:
     bool holding() const;
     // The spool's file while there is one (for the tests).
     QString spoolFile() const;
+    // From now on what the core gets goes to recorder too, with its titles (nullptr: no more).
+    void record(std::shared_ptr<StreamRecorder> recorder);
 
     // Compressed audio that a live server sends as it is.
     static bool trimmableType(const QByteArray& contentType);
@@ -119,6 +123,7 @@ private:
     TitleQueue m_titlesAhead;  // by place, until the core reads them
     FrameClock m_readClock;    // of what the core read
     FrameClock m_rateClock;    // of what came, for the stream's rate
+    std::shared_ptr<StreamRecorder> m_recorder;
 
     // Reader thread only.
     std::optional<BurstTrim> m_trim;

@@ -94,6 +94,7 @@ void StreamSources::opened(StreamSource* source)
         std::lock_guard lock(m_mutex);
         m_ready.insert(routed, owned);
         m_core.append(CoreLine{owned, m_generation});
+        owned->record(m_recorder);
         if (const QString title = owned->title(); !title.isEmpty())
             QMetaObject::invokeMethod(this, [this, title] { emit titleChanged(title); }, Qt::QueuedConnection);
     } else {
@@ -181,4 +182,13 @@ void StreamSources::skipToLive()
     for (const CoreLine& line : std::as_const(m_core))
         if (const auto source = line.source.lock(); source && line.generation == m_generation)
             source->skipToLive();
+}
+
+void StreamSources::record(std::shared_ptr<StreamRecorder> recorder)
+{
+    std::lock_guard lock(m_mutex);
+    m_recorder = recorder;
+    for (const CoreLine& line : std::as_const(m_core))
+        if (const auto source = line.source.lock(); source && line.generation == m_generation)
+            source->record(recorder);
 }

@@ -45,6 +45,9 @@ public:
     void hold(const QString& folder);
     // The lines of the core drop what the core has not read yet.
     void skipToLive();
+    // What the core reads of the current media goes to recorder too, also after a drop
+    // (nullptr: no more).
+    void record(std::shared_ptr<StreamRecorder> recorder);
 
 signals:
     void titleChanged(const QString& title);
@@ -72,4 +75,5 @@ private:
     HeardRecord m_heard;                                     // of the current media only
     int m_generation = 0;
     quint64 m_next = 0;
+    std::shared_ptr<StreamRecorder> m_recorder;              // of the current media
 };

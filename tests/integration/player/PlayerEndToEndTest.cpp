@@ -4,7 +4,7 @@
 #include "tests/integration/player/PlayerDriver.h"
 #include "controls/QxProgress.h"
 #include "player/browser/modIE.h"
-#include "platform/linux/browser/RenderPath.h"
+#include "player/app/ProcessSetup.h"
 #include "controls/Slider.h"
 #include "platform/linux/x11/X11WindowCloser.h"
 
@@ -359,9 +359,9 @@ TEST_F(PlayerEndToEnd, LibraryPagesShowFromAnOddFolder)
 
 int main(int argc, char** argv)
 {
-    WebEngineBrowser::registerSchemes();
+    ProcessSetup::beforeApplication();
     QApplication app(argc, argv);
-    RenderPath::choose();
+    ProcessSetup::beforeWindows();
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     delete player;

@@ -123,7 +123,7 @@ TEST_F(MainWindowTest, HiddenMenusHoldTheirExactItems)
     };
     EXPECT_EQ(texts(window.mFile), (QStringList{"Open URL...", "-", "Exit"}));
     EXPECT_EQ(texts(window.mView), (QStringList{"Stretch to fit", "-", "Full screen mode", "-", "Pause", "Live"}));
-    EXPECT_EQ(texts(window.mTools), (QStringList{"Capture frame", "-", "Extra Tweaks"}));
+    EXPECT_EQ(texts(window.mTools), (QStringList{"Capture frame", "-", "Extra Tweaks", "-", "Record", "Partial songs", "-", "Sleep Timer"}));
     EXPECT_FALSE(window.mnuTools[0]->isEnabled());
     EXPECT_EQ(texts(window.mExtra),
               (QStringList{"Outlook Express", "Internet Explorer", "Media Player", "Windows", "-", "Tweak It All"}));

@@ -8,6 +8,7 @@
 #include "player/shell/frmMAIN.h"
 #include "player/browser/modIE.h"
 #include "player/dialogs/frmURL.h"
+#include "player/sleep/SleepTimerMenu.h"
 
 #include <QDBusObjectPath>
 #include <QFileInfo>
@@ -248,3 +249,30 @@ TEST_F(MprisTest, RaiseBringsTheWindowBackAndQuitClosesIt)
 }
 
 } // namespace
+
+namespace {
+
+// The sleep timer's time left where desktop applets look (the artists' line) and in the
+// comment, in whole minutes; gone when the timer ends, and never on a stopped player.
+TEST_F(MprisTest, TheSleepTimersTimeLeftGoesWithTheArtistsWhileItRuns)
+{
+    QObject::connect(&window.sleepTimer, &SleepTimer::changed, &mpris, &MprisPlayer::sleepTimerChanged);
+    QSignalSpy changed(&mpris, &MprisPlayer::propertiesChanged);
+    window.sleepMenu->mnuSleep[0]->trigger();
+    EXPECT_TRUE(changed.isEmpty()) << "nothing plays: nothing to show";
+    playChannel(QStringLiteral("Canada - Maple Classics"));
+    QVariantMap m = mpris.metadata();
+    EXPECT_EQ(m.value("xesam:artist").toStringList(),
+              (QStringList{QStringLiteral("Canada"), QStringLiteral("Sleep timer: 15 min left")}));
+    EXPECT_EQ(m.value("xesam:comment").toStringList(), QStringList{QStringLiteral("Sleep timer: 15 min left")});
+    EXPECT_EQ(m.value("xesam:album").toString(), QStringLiteral("Maple Classics"));
+
+    changed.clear();
+    window.sleepMenu->mnuSleep[SleepTimerMenu::kOff]->trigger();
+    ASSERT_EQ(changed.size(), 1);
+    m = changes(changed, 0).value("Metadata").toMap();
+    EXPECT_EQ(m.value("xesam:artist").toStringList(), QStringList{QStringLiteral("Canada")});
+    EXPECT_FALSE(m.contains("xesam:comment"));
+}
+
+}  // namespace

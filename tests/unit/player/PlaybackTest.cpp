@@ -115,6 +115,38 @@ TEST_F(PlaybackTest, ProgressFollowsPositionAndDuration)
     }
 }
 
+// The information line's change is laid just after a turn of the position, so that the
+// bar and the line move in one repaint.
+TEST_F(PlaybackTest, InformationLineFollowsThePositionsTurns)
+{
+    wmp->currentMedia = true;
+    wmp->duration = QStringLiteral("0");
+    struct Case { int left; int expectedAtLeast; int expectedAtMost; };
+    // Left until the line's next change when the position turns, and what is left after.
+    for (const Case c : {Case{1700, 1950, 2010}, Case{1300, 950, 1010}, Case{1980, 1900, 1980}, Case{1030, 950, 1030}}) {
+        wmp->position = 10.0;
+        window.playback.timDuration_Timer();
+        window.timInfo.start(c.left);
+        wmp->position = 11.0;
+        window.playback.timDuration_Timer();
+        const int left = window.timInfo.remainingTime();
+        EXPECT_GE(left, c.expectedAtLeast) << c.left;
+        EXPECT_LE(left, c.expectedAtMost) << c.left;
+    }
+    // No turn, no move; a moved line keeps a two-second beat from its next change on, and
+    // moves the bar itself.
+    window.timInfo.start(1700);
+    window.playback.timDuration_Timer();
+    EXPECT_LE(window.timInfo.remainingTime(), 1700);
+    wmp->position = 12.0;
+    window.playback.timDuration_Timer();
+    EXPECT_NE(window.timInfo.interval(), PlaybackController::kInfoMs);
+    wmp->position = 13.0;
+    window.playback.timInfo_Timer();
+    EXPECT_EQ(window.timInfo.interval(), PlaybackController::kInfoMs);
+    EXPECT_EQ(window.sldProgress->Value(), 13);
+}
+
 TEST_F(PlaybackTest, PlayStateSwitchesBetweenLogoAndPlayerView)
 {
     window.show();

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "player/app/ProcessSetup.h"
+
+#include "platform/linux/browser/RenderPath.h"
+#include "platform/linux/browser/WebEngineBrowser.h"
+#include "platform/linux/core/ShaderCacheGuard.h"
+
+#include <QLoggingCategory>
+
+namespace ProcessSetup {
+
+void beforeApplication()
+{
+    // The web engine describes its set-up at every start; a user has no use for it.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    // The engine's own diagnostics (GPU fallbacks and the like) are not for the user's
+    // terminal; a user who sets the engine's flags keeps them as set. One renderer for
+    // both browsers; no page kept alive for a Back nobody presses in the list (that cache
+    // held the whole page left behind: some 80 MB with the list shown).
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                "--log-level=3 --renderer-process-limit=1 --disable-features=BackForwardCache");
+    ShaderCacheGuard::apply();
+    WebEngineBrowser::registerSchemes();
+}
+
+void beforeWindows() { RenderPath::choose(); }
+
+}
