@@ -174,11 +174,12 @@ QList<TitleQueue::Entry> StreamSource::account(const char* data, qint64 n)
     return reached;
 }
 
-void StreamSource::hold(const QString& folder)
+void StreamSource::hold(const QString& folder, qint64 capacity)
 {
     {
         std::lock_guard lock(m_mutex);
         m_holdFolder = folder;
+        m_holdCapacity = capacity;
         m_spoolFailed = false;
     }
     m_changed.notify_all();
@@ -215,7 +216,8 @@ bool StreamSource::pushToSpool(const QByteArray& data)
     // Under m_mutex. Once the spool has bytes, every newer byte goes after them.
     if (!m_spool.isOpen()) {
         const qint64 rate = m_rateClock.bytesPerSecond() > 0 ? m_rateClock.bytesPerSecond() : kUnknownRate;
-        if (!m_spool.open(m_holdFolder, qMin(kMaxHold, rate * kHoldSeconds))) {
+        const qint64 capacity = m_holdCapacity > 0 ? m_holdCapacity : rate * kHoldSeconds;
+        if (!m_spool.open(m_holdFolder, qMin(kMaxHold, capacity))) {
             m_spoolFailed = true;
             return false;
         }

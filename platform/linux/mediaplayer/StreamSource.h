@@ -76,7 +76,8 @@ public:
     // The core stops reading for a while (paused): what comes from now on goes to a spool
     // in folder, which keeps the newest kHoldSeconds at the stream's rate, until
     // skipToLive() or the end. Without a usable folder the line waits for the core as before.
-    void hold(const QString& folder);
+    // capacity: the spool's size in bytes instead (0: kHoldSeconds at the stream's rate).
+    void hold(const QString& folder, qint64 capacity = 0);
     // Everything not yet read is dropped: the core goes on with what comes next.
     void skipToLive();
     bool holding() const;
@@ -117,6 +118,7 @@ private:
     qint64 m_readTotal = 0;    // bytes the core read or that were dropped unread
     qint64 m_memStart = 0;     // place of m_buffer[m_readAt]
     QString m_holdFolder;
+    qint64 m_holdCapacity = 0;
     ByteSpool m_spool;         // while held: the bytes after those in m_buffer
     qint64 m_spoolStart = 0;   // place of the spool's oldest byte
     bool m_spoolFailed = false;

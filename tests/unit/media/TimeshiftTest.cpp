@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -349,6 +350,37 @@ TEST_F(HeldSourceTest, HeldTheStationKeepsComingOnDiskAndPlaysOnInOrder)
     m_reader.join();
     m_source.reset();
     EXPECT_FALSE(QFileInfo::exists(spool));
+}
+
+// Held longer than the spool holds: the oldest bytes go unheard, the core goes on with the
+// newest; a title that began in what was dropped counts from where the core begins.
+TEST_F(HeldSourceTest, AFullSpoolDropsTheOldestAndTheTitleGoesOnWithWhatIsKept)
+{
+    QTemporaryDir dir;
+    const QByteArray audio = frames([](int) { return mp3Frame(); }, 400);
+    const int interval = 417 * 8;
+    // "First - Song" from the start, "Second - Song" from frame 200 on.
+    const QByteArray sent = icyStream(audio, interval, interval * 25);
+    FakeStation station(sent, 0, "ICY 200 OK\r\nContent-Type: audio/mpeg\r\nicy-metaint: " + QByteArray::number(interval) + "\r\n\r\n");
+    open(station.port());
+    const qint64 keep = 417 * 250;   // the newest 250 frames: from frame 150 on
+    m_source->hold(dir.path(), keep);
+    station.advance(sent.size());
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(m_source->spoolFile()).size() == keep; }));
+    QThread::msleep(200);   // whatever was still on its way
+    read();
+    ASSERT_TRUE(waitFor([&] { return got().size() >= keep; }));
+    EXPECT_EQ(got(), audio.right(keep));
+    ASSERT_TRUE(waitFor([&] { return !reached().isEmpty(); }));
+    QThread::msleep(100);
+    const auto titles = reached();
+    // The first began in what was dropped: it is where the core begins; the second where
+    // its bytes play, 50 frames on.
+    ASSERT_EQ(titles.size(), 2);
+    EXPECT_EQ(titles[0].first, QStringLiteral("First - Song"));
+    EXPECT_EQ(titles[0].second, 0);
+    EXPECT_EQ(titles[1].first, QStringLiteral("Second - Song"));
+    EXPECT_NEAR(titles[1].second, 50 * kMp3Frame / 1000, kMp3Frame / 1000 + 1);
 }
 
 TEST_F(HeldSourceTest, LiveDropsWhatWasNotReadAndGoesOnWithWhatComesNext)
