@@ -11,7 +11,8 @@ public:
     virtual void PlayStateChange(int newState) = 0;
     virtual void MouseMove(int button, int shift, double x, double y) = 0;
     virtual void MouseUp(int button, int shift, double x, double y) = 0;
-    // The stream announced a new title for the media being played (in band: ICY, tags).
+    // The title of what is heard now changed (in band: ICY, tags), told when the sound
+    // reaches it; a repeat is no news.
     virtual void TitleChange(const QString& title) { (void)title; }
 };
 
@@ -55,6 +56,14 @@ public:
     // The user may play this address next (the pointer rests on its link): the control
     // may open the way to it ahead, without playing or changing anything it reports.
     virtual void prepare(const QString& url) { (void)url; }
+    // controls.pause: the sound stops where it is while a live stream keeps coming into a
+    // bounded cache; play() goes on from there, goLive() to what the station sends now.
+    // false when the control cannot (nothing playing, not paused, no cache).
+    virtual bool pause() { return false; }
+    virtual bool play() { return false; }
+    virtual bool goLive() { return false; }
+    // Behind what the station sends now (paused, or played on from a pause).
+    virtual bool behindLive() const { return false; }
 
     // Recording: the stream's own bytes, one file per title, in a folder named after station
     // below folder (both made when missing).

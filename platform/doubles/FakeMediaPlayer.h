@@ -150,6 +150,39 @@ public:
     void setStretchToFit(bool on) override { record(QStringLiteral("setStretchToFit"), on, stretch); }
     QString versionInfo() const override { return version; }
     QString engineVersion(const QString& library) const override { return engineVersions.value(library); }
+    // Pausing live radio, when canPause: the state moves as the real control's does, and
+    // the change is raised as it would raise it.
+    bool canPause = false;
+    bool behind = false;
+    bool pause() override
+    {
+        note(QStringLiteral("pause"));
+        if (!canPause || state != 3) return false;
+        behind = true;
+        emitPlayStateChange(2);
+        return true;
+    }
+    bool play() override
+    {
+        note(QStringLiteral("play"));
+        if (!canPause || state != 2) return false;
+        emitPlayStateChange(3);
+        return true;
+    }
+    bool goLive() override
+    {
+        note(QStringLiteral("goLive"));
+        if (!behind) return false;
+        behind = false;
+        if (state == 2) emitPlayStateChange(3);
+        return true;
+    }
+    bool behindLive() const override { return behind; }
+    void emitTitleChange(const QString& t)
+    {
+        title = t;
+        if (sink) sink->TitleChange(t);
+    }
 
 private:
     void record(const QString& name, bool on, bool& field)

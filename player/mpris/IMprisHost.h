@@ -10,6 +10,9 @@ public:
     virtual void raiseWindow() = 0;          // back from the notification area, in front
     virtual void closeWindow() = 0;          // the window's one closing sequence
     virtual void stopPlayback() = 0;         // as the stop button
+    // Pause a live stream where it is, and go on from there; false when the player cannot.
+    virtual bool pausePlayback() { return false; }
+    virtual bool resumePlayback() { return false; }
     virtual bool playLastChannel() = 0;      // the channel or opened address last played in this run; false if none
     virtual QString openedAddress() const = 0;  // the address Open URL played last, "" once a channel followed
     virtual int volume() const = 0;          // the volume slider, 0..100

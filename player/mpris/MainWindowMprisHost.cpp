@@ -35,6 +35,8 @@ void MainWindowMprisHost::raiseWindow() { m_w.Restore(); }
 
 void MainWindowMprisHost::closeWindow() { m_w.Close(CloseRequest::User); }
 void MainWindowMprisHost::stopPlayback() { m_w.playback.cmdStop_Click(); }
+bool MainWindowMprisHost::pausePlayback() { return m_w.livePause.Pause(); }
+bool MainWindowMprisHost::resumePlayback() { return m_w.livePause.Resume(); }
 bool MainWindowMprisHost::playLastChannel() { return m_w.channelList.PlayLastChannel(); }
 QString MainWindowMprisHost::openedAddress() const { return m_w.channelList.OpenedAddress(); }
 int MainWindowMprisHost::volume() const { return m_w.sldVolume->Value(); }

@@ -13,6 +13,8 @@ public:
     void raiseWindow() override;
     void closeWindow() override;
     void stopPlayback() override;
+    bool pausePlayback() override;
+    bool resumePlayback() override;
     bool playLastChannel() override;
     QString openedAddress() const override;
     int volume() const override;

@@ -43,19 +43,20 @@ void MprisPlayer::stop() { m_host.stopPlayback(); }
 
 void MprisPlayer::play()
 {
+    if (m_status == QLatin1String("Paused") && m_host.resumePlayback()) return;
     if (m_status != QLatin1String("Playing")) m_host.playLastChannel();
 }
 
-// A live stream cannot hold its place: pausing it stops it.
+// A live stream the player cannot hold in place is stopped instead.
 void MprisPlayer::pause()
 {
-    if (m_status == QLatin1String("Playing")) m_host.stopPlayback();
+    if (m_status == QLatin1String("Playing") && !m_host.pausePlayback()) m_host.stopPlayback();
 }
 
 void MprisPlayer::playPause()
 {
-    if (m_status == QLatin1String("Playing")) m_host.stopPlayback();
-    else m_host.playLastChannel();
+    if (m_status == QLatin1String("Playing")) pause();
+    else play();
 }
 
 void MprisPlayer::streamStarted(const QString&)

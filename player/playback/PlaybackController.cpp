@@ -84,11 +84,6 @@ void PlaybackController::PlayStateChange(int newState)
     if (m_titleListener) m_titleListener->playStateChanged(newState);
 }
 
-void PlaybackController::TitleChange(const QString& title)
-{
-    if (m_titleListener) m_titleListener->titleChanged(title);
-}
-
 void PlaybackController::showPlayState()
 {
     if (m_c.wmpKLX->playState() == 1) {
@@ -111,6 +106,22 @@ void PlaybackController::showPlayState()
     m_c.lblCompany->hide();
     m_c.lblVersion->hide();
     m_c.lblStatus->show();
+}
+
+void PlaybackController::TitleChange(const QString& title)
+{
+    if (m_titleListener) m_titleListener->titleChanged(title);
+    showHeardTitle();
+}
+
+void PlaybackController::showHeardTitle()
+{
+    // The title follows the sound: while the line shows it (the cycle's last step was the
+    // title), it shows the new one at once.
+    if (!m_c.wmpKLX->hasCurrentMedia()) return;
+    const QString title = m_c.wmpKLX->getItemInfo(QStringLiteral("title"));
+    if (m_c.timInfo.isActive() && m_c.itInfoStep == 1) m_c.lblStatus->setText(title);
+    if (m_observer) m_observer->titleShown(title);
 }
 
 void PlaybackController::timInfo_Timer()

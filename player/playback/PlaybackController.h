@@ -56,6 +56,7 @@ public:
 
 private:
     void showPlayState();
+    void showHeardTitle();
     void showProgress();
     void alignInfoWithProgress();
 

@@ -94,6 +94,7 @@ frmMAIN::frmMAIN(PlayerPlatform& platform, AppGlobals& globals, QWidget* parent)
     webDonate = m_webDonate.get();
     buildLayout();
     MainMenus::Build(*this, this);
+    livePause.AddMenuRows(*mView);
     recordMenu = new RecordMenu(*this, platform.registry, platform.paths, this);
     new ExtraTweaksMenu(*mExtra, [this](std::int16_t itIndex, VBool blExecAll) {
         modMAIN::RunTweak(m_platform, wmpKLX, itIndex, blExecAll);
@@ -395,6 +396,10 @@ bool frmMAIN::eventFilter(QObject* watched, QEvent* event)
     if (key->key() == Qt::Key_F4 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) return true;
     if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
         Minimise();
+        return true;
+    }
+    if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier && LivePause::SpaceIsOurs(widget)) {
+        if (!key->isAutoRepeat()) livePause.Toggle();
         return true;
     }
     return false;

@@ -4,6 +4,7 @@
 #include "player/browser/CountryFlags.h"
 #include "player/browser/Indicators.h"
 #include "player/browser/SponsorLinks.h"
+#include "player/playback/LivePause.h"
 #include "player/core/AppGlobals.h"
 #include "player/playback/PlaybackController.h"
 #include "player/shell/IMainHost.h"
@@ -73,6 +74,7 @@ public:
     PlaybackController playback;
     Indicators indicators;
     ChannelList channelList;
+    LivePause livePause{*this};
     // Stops the playback after a while, the way the stop button does.
     SleepTimer sleepTimer{*this, [this] { playback.cmdStop_Click(); }};
     SleepTimerMenu* sleepMenu = nullptr;

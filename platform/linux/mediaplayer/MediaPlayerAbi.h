@@ -7,7 +7,7 @@ class IMediaPlayer;
 class IRegistry;
 class QWidget;
 
-#define VELMORIA_MEDIAPLAYER_API 4
+#define VELMORIA_MEDIAPLAYER_API 5
 
 extern "C" {
 // Returns VELMORIA_MEDIAPLAYER_API of the build that made the library.

@@ -12,7 +12,9 @@
 #include "platform/linux/mediaplayer/VideoArea.h"
 #include "platform/linux/mediaplayer/VideoWidget.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <mpv/client.h>
@@ -181,6 +183,8 @@ MediaPlayerControl* MediaPlayerControl::create(QWidget* parent, IRegistry* regis
     }
     if (ok && !ao.isEmpty())
         ok = mpv_set_option_string(mpv, "ao", ao.constData()) >= 0;
+    // A paused stream left behind by a run that did not end as it should.
+    MediaPlayerControl::removeTimeshift();
     ok = ok && mpv_initialize(mpv) >= 0;
     // Everything the control reports comes from these.
     ok = ok && mpv_observe_property(mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE) >= 0;
@@ -229,9 +233,10 @@ MediaPlayerControl::MediaPlayerControl(mpv_handle* mpv, IRegistry* registry, QWi
       m_reconnect(std::make_unique<StreamReconnect>([this] { retryStream(); })),
       m_sources(std::make_unique<StreamSources>())
 {
-    connect(m_sources.get(), &StreamSources::titleChanged, this, [this](const QString& title) {
-        m_sourceTitle = title;
-        announceTitle();
+    // A title counts once the sound reaches it, not when it arrives.
+    connect(m_sources.get(), &StreamSources::titleReached, this, [this](const QString& title, qint64 ms) {
+        m_heardTitles.add(ms, title);
+        reachTitles();
     });
     connect(m_sources.get(), &StreamSources::bridgingChanged, this, [this](bool on) { m_machine.bridging(on); });
     m_area = new VideoArea(parent);
@@ -498,6 +503,7 @@ void MediaPlayerControl::handleProperty(std::uint64_t id, const mpv_event_proper
     switch (static_cast<ObservedProperty>(id)) {
     case TimePos:
         m_timePos = isDouble ? *static_cast<double*>(prop.data) : 0;
+        reachTitles();
         break;
     case Duration:
         m_duration = isDouble ? *static_cast<double*>(prop.data) : 0;
@@ -550,6 +556,9 @@ void MediaPlayerControl::retryStream()
 {
     if (m_coreGone || m_lastItem < 0 || m_lastItem >= m_items.size())
         return;
+    // What was kept is gone with the line: the stream starts again live.
+    setCorePaused(false);
+    m_behindLive = false;
     const int item = m_lastItem;
     std::int64_t id = 0;
     if (!loadFile(m_items[item], false) || mpv_get_property(m_mpv, "playlist/0/id", MPV_FORMAT_INT64, &id) < 0) {
@@ -561,6 +570,67 @@ void MediaPlayerControl::retryStream()
         return;
     }
     m_entries = {Entry{id, item}};
+}
+
+bool MediaPlayerControl::setCorePaused(bool on)
+{
+    int flag = on ? 1 : 0;
+    return !m_coreGone && mpv_set_property(m_mpv, "pause", MPV_FORMAT_FLAG, &flag) >= 0;
+}
+
+void MediaPlayerControl::reachTitles()
+{
+    // time-pos is where the sound is now, the output's delay taken off.
+    if (m_playingEntry < 0 || !std::isfinite(m_timePos) || !m_heardTitles.reach(std::llround(m_timePos * 1000)))
+        return;
+    m_sourceTitle = m_heardTitles.title();
+    announceTitle();
+}
+
+QString MediaPlayerControl::timeshiftFolder()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return cache.isEmpty() ? QString() : cache + QStringLiteral("/velmoria/timeshift");
+}
+
+void MediaPlayerControl::removeTimeshift()
+{
+    if (const QString folder = timeshiftFolder(); !folder.isEmpty())
+        QDir(folder).removeRecursively();
+}
+
+bool MediaPlayerControl::pause()
+{
+    if (m_coreGone || m_playingEntry < 0 || !m_machine.paused(true))
+        return false;
+    if (!setCorePaused(true)) {
+        m_machine.paused(false);
+        return false;
+    }
+    // The station goes on: what it sends meanwhile waits on disk.
+    m_sources->hold(timeshiftFolder());
+    m_behindLive = true;
+    return true;
+}
+
+bool MediaPlayerControl::play()
+{
+    if (m_coreGone || m_machine.state() != PlayStateMachine::Paused || !setCorePaused(false))
+        return false;
+    m_machine.paused(false);
+    return true;
+}
+
+bool MediaPlayerControl::goLive()
+{
+    if (m_coreGone || m_playingEntry < 0 || !m_behindLive)
+        return false;
+    m_sources->skipToLive();
+    // What the core holds already is old too.
+    runCommand({"drop-buffers"});
+    m_behindLive = false;
+    play();
+    return true;
 }
 
 void MediaPlayerControl::restoreVideo()
@@ -598,6 +668,7 @@ void MediaPlayerControl::clearStreamInfo()
     m_icyTitle.clear();
     m_tagTitle.clear();
     m_sourceTitle.clear();
+    m_heardTitles.clear();
     m_announcedTitle.clear();
 }
 
@@ -703,6 +774,8 @@ bool MediaPlayerControl::load(const QList<Item>& items)
     m_machine.opened(true);
     stopRecording();
     m_sources->newMedia();
+    setCorePaused(false);
+    m_behindLive = false;
     applyProxy();
     if (m_noAudioOutput && !m_coreGone) {
         // The sound server may be back: try it again with this stream.
@@ -796,6 +869,10 @@ bool MediaPlayerControl::stop()
     m_timePos = 0;
     m_sources->cutAll(false);
     const bool ok = runCommand({"stop"});
+    setCorePaused(false);
+    m_behindLive = false;
+    // What was kept of a paused stream goes with it (an open file goes when it closes).
+    removeTimeshift();
     if (VideoWidget* video = m_area ? m_area->video() : nullptr)
         video->blank();
     m_machine.stopped();

@@ -2,6 +2,7 @@
 #pragma once
 #include "platform/IMediaPlayer.h"
 #include "platform/linux/mediaplayer/PlayStateMachine.h"
+#include "platform/linux/mediaplayer/TitleQueue.h"
 
 #include <QList>
 #include <QObject>
@@ -62,6 +63,14 @@ public:
     QString versionInfo() const override;
     QString engineVersion(const QString& library) const override;
     void prepare(const QString& url) override;
+    bool pause() override;
+    bool play() override;
+    bool goLive() override;
+    bool behindLive() const override { return m_behindLive; }
+
+    // Where a paused live stream is kept: the user's cache folder.
+    static QString timeshiftFolder();
+    static void removeTimeshift();
     bool canRecord() const override;
     bool startRecording(const QString& folder, const QString& station, int partialSongs) override;
     void stopRecording() override;
@@ -99,6 +108,8 @@ private:
     bool runCommand(const QList<QByteArray>& args);
     int currentItem() const;
     int entryOf(std::int64_t id) const;
+    bool setCorePaused(bool on);
+    void reachTitles();
 
     mpv_handle* m_mpv;
     std::unique_ptr<SystemProxy> m_proxy;
@@ -137,6 +148,8 @@ private:
     QString m_sourceTitle;           // in band, from the component's own source
     QString m_tagTitle;
     QString m_announcedTitle;        // the in-band title last reported to the sink
+    TitleQueue m_heardTitles;        // in-band titles by the playing time (ms) they begin at
+    bool m_behindLive = false;
 
     int m_volume = 100;
     bool m_mute = false;

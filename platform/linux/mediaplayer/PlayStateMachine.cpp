@@ -71,6 +71,8 @@ void PlayStateMachine::playbackStarted()
 
 void PlayStateMachine::cacheStalled(bool stalled)
 {
+    if (m_state == Paused)
+        return;
     if (m_reconnecting || m_bridging)
         return;
     if (stalled && m_state == Playing)
@@ -122,4 +124,19 @@ void PlayStateMachine::bridging(bool on)
         set(m_state, QStringLiteral("Reconnecting..."));
     else
         set(m_state, m_state == Playing ? QStringLiteral("Playing") : QStringLiteral("Buffering"));
+}
+
+bool PlayStateMachine::paused(bool on)
+{
+    if (on) {
+        if (m_state != Playing && !(m_state == Buffering && m_entryPlayed))
+            return false;
+        set(Paused, QStringLiteral("Paused"));
+        return true;
+    }
+    if (m_state != Paused)
+        return false;
+    // Whether it must wait for data again, the core tells next.
+    set(Playing, m_bridging ? QStringLiteral("Reconnecting...") : QStringLiteral("Playing"));
+    return true;
 }

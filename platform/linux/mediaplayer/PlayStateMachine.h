@@ -28,6 +28,9 @@ public:
     void entryEnded(EndReason reason, bool lastEntry);
     void reconnecting();                   // a live stream dropped and is being tried again
     void bridging(bool on);                // a drop is being bridged while the core plays on
+    // The user paused the sound (the stream keeps coming) or let it play on; false when the
+    // state does not allow it (nothing playing, or not paused).
+    bool paused(bool on);
 
 private:
     void set(int state, const QString& status);

@@ -110,21 +110,124 @@ void StreamSource::shutdown()
 qint64 StreamSource::read(char* buffer, qint64 size)
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_cancel || m_readAt < m_buffer.size() || m_state == State::Ended; });
+    m_changed.wait(lock, [&] {
+        return m_cancel || m_readAt < m_buffer.size() || m_spool.size() > 0 || m_state == State::Ended;
+    });
     if (m_cancel)
         return -1;
-    const qint64 n = qMin<qint64>(size, m_buffer.size() - m_readAt);
+    QList<TitleQueue::Entry> reached;
+    qint64 n = qMin<qint64>(size, m_buffer.size() - m_readAt);
+    if (n > 0) {
+        reached = skipTo(m_memStart);
+        std::memcpy(buffer, m_buffer.constData() + m_readAt, static_cast<size_t>(n));
+        m_readAt += n;
+        m_memStart += n;
+        if (m_readAt >= m_buffer.size() / 2) {
+            m_buffer.remove(0, m_readAt);
+            m_readAt = 0;
+        }
+    } else if (m_spool.size() > 0) {
+        reached = skipTo(m_spoolStart);
+        const QByteArray got = m_spool.take(size);
+        n = got.size();
+        if (n > 0)
+            std::memcpy(buffer, got.constData(), static_cast<size_t>(n));
+        m_spoolStart += n;
+    }
     if (n <= 0)
         return 0;
-    std::memcpy(buffer, m_buffer.constData() + m_readAt, static_cast<size_t>(n));
-    m_readAt += n;
-    if (m_readAt >= m_buffer.size() / 2) {
-        m_buffer.remove(0, m_readAt);
-        m_readAt = 0;
-    }
+    reached += account(buffer, n);
     lock.unlock();
     m_changed.notify_all();
+    if (m_callbacks.titleReached)
+        for (const TitleQueue::Entry& e : std::as_const(reached))
+            m_callbacks.titleReached(e.title, e.at);
     return n;
+}
+
+QList<TitleQueue::Entry> StreamSource::skipTo(qint64 at)
+{
+    // Bytes dropped unread: their titles are passed where the core goes on.
+    if (at <= m_readTotal)
+        return {};
+    QList<TitleQueue::Entry> passed = m_titlesAhead.takeUpTo(at - 1);
+    for (TitleQueue::Entry& e : passed)
+        e.at = m_readClock.millis();
+    m_readTotal = at;
+    return passed;
+}
+
+QList<TitleQueue::Entry> StreamSource::account(const char* data, qint64 n)
+{
+    // The core's playing time where each title begins, from the frames before it.
+    QList<TitleQueue::Entry> reached;
+    qint64 done = 0;
+    const QList<TitleQueue::Entry> passed = m_titlesAhead.takeUpTo(m_readTotal + n - 1);
+    for (const TitleQueue::Entry& e : passed) {
+        const qint64 upTo = qBound<qint64>(done, e.at - m_readTotal, n);
+        m_readClock.feed(data + done, upTo - done);
+        done = upTo;
+        reached.append(TitleQueue::Entry{m_readClock.millis(), e.title});
+    }
+    m_readClock.feed(data + done, n - done);
+    m_readTotal += n;
+    return reached;
+}
+
+void StreamSource::hold(const QString& folder, qint64 capacity)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_holdFolder = folder;
+        m_holdCapacity = capacity;
+        m_spoolFailed = false;
+    }
+    m_changed.notify_all();
+}
+
+bool StreamSource::holding() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_holdFolder.isEmpty();
+}
+
+QString StreamSource::spoolFile() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_spool.fileName();
+}
+
+void StreamSource::skipToLive()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_buffer.clear();
+        m_readAt = 0;
+        m_memStart = m_pushed;
+        m_spool.remove();
+        m_spoolStart = m_pushed;
+        m_holdFolder.clear();
+    }
+    m_changed.notify_all();
+}
+
+bool StreamSource::pushToSpool(const QByteArray& data)
+{
+    // Under m_mutex. Once the spool has bytes, every newer byte goes after them.
+    if (!m_spool.isOpen()) {
+        const qint64 rate = m_rateClock.bytesPerSecond() > 0 ? m_rateClock.bytesPerSecond() : kUnknownRate;
+        const qint64 capacity = m_holdCapacity > 0 ? m_holdCapacity : rate * kHoldSeconds;
+        if (!m_spool.open(m_holdFolder, qMin(kMaxHold, capacity))) {
+            m_spoolFailed = true;
+            return false;
+        }
+    }
+    if (m_spool.append(data) < 0) {
+        m_spoolFailed = true;
+        return false;
+    }
+    m_spoolStart = m_pushed + data.size() - m_spool.size();
+    return true;
 }
 
 bool StreamSource::push(const QByteArray& data)
@@ -133,11 +236,21 @@ bool StreamSource::push(const QByteArray& data)
         return true;
     {
         std::unique_lock lock(m_mutex);
-        // Only as fast as the core takes it.
-        m_changed.wait(lock, [&] { return m_cancel || m_buffer.size() - m_readAt < kAhead; });
+        m_rateClock.feed(data);
+        const auto spooling = [&] { return m_spool.size() > 0 || (!m_holdFolder.isEmpty() && !m_spoolFailed); };
+        // Only as fast as the core takes it; held, on disk.
+        m_changed.wait(lock, [&] { return m_cancel || m_buffer.size() - m_readAt < kAhead || spooling(); });
         if (m_cancel)
             return false;
-        m_buffer += data;
+        if (!spooling() || !pushToSpool(data)) {
+            m_changed.wait(lock, [&] { return m_cancel || m_buffer.size() - m_readAt < kAhead; });
+            if (m_cancel)
+                return false;
+            if (m_readAt >= m_buffer.size())
+                m_memStart = m_pushed;
+            m_buffer += data;
+        }
+        m_pushed += data.size();
         keepEnd(m_heard.tail, data, kKeepHeard);
     }
     m_changed.notify_all();
@@ -159,6 +272,8 @@ void StreamSource::take(QByteArray data)
         if (title != m_title) {
             m_title = title;
             newTitle = true;
+            // It begins with the bytes of this read.
+            m_titlesAhead.add(m_pushed, title);
         }
         if (m_heard.first.size() < kFirst && !m_checkFile)
             m_heard.first += data.left(kFirst - m_heard.first.size());

@@ -29,6 +29,9 @@ std::shared_ptr<StreamSource> StreamSources::make(const StreamRequest& request, 
         [this](bool on) {
             QMetaObject::invokeMethod(this, [this, on] { emit bridgingChanged(on); }, Qt::QueuedConnection);
         },
+        [this](const QString& title, qint64 ms) {
+            QMetaObject::invokeMethod(this, [this, title, ms] { emit titleReached(title, ms); }, Qt::QueuedConnection);
+        },
     });
     return source;
 }
@@ -163,6 +166,22 @@ int StreamSources::openCount() const
     for (const CoreLine& line : m_core)
         n += line.source.expired() ? 0 : 1;
     return n;
+}
+
+void StreamSources::hold(const QString& folder)
+{
+    std::lock_guard lock(m_mutex);
+    for (const CoreLine& line : std::as_const(m_core))
+        if (const auto source = line.source.lock(); source && line.generation == m_generation)
+            source->hold(folder);
+}
+
+void StreamSources::skipToLive()
+{
+    std::lock_guard lock(m_mutex);
+    for (const CoreLine& line : std::as_const(m_core))
+        if (const auto source = line.source.lock(); source && line.generation == m_generation)
+            source->skipToLive();
 }
 
 void StreamSources::record(std::shared_ptr<StreamRecorder> recorder)

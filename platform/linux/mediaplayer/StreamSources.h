@@ -41,6 +41,10 @@ public:
     // The address turned out to be a file that ended: not to be tried again.
     bool finite(const QString& address) const;
     int openCount() const;
+    // Paused: the lines of the core keep coming, on disk in folder (StreamSource::hold).
+    void hold(const QString& folder);
+    // The lines of the core drop what the core has not read yet.
+    void skipToLive();
     // What the core reads of the current media goes to recorder too, also after a drop
     // (nullptr: no more).
     void record(std::shared_ptr<StreamRecorder> recorder);
@@ -48,6 +52,8 @@ public:
 signals:
     void titleChanged(const QString& title);
     void bridgingChanged(bool on);
+    // The core read up to where title begins; ms: its playing time there.
+    void titleReached(const QString& title, qint64 ms);
 
 private:
     std::shared_ptr<StreamSource> make(const StreamRequest& request, HeardRecord heard);

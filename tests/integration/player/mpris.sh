@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop's media controls (MPRIS2) on a private session bus, driven with playerctl:
 # the real player, a channel clicked in its list, the stream title in the metadata, the
-# volume both ways, stop, play-pause, an address played through Open URL (reported as
-# itself, played again after Stop), and Quit through the closing sequence.
+# volume both ways, stop, play-pause, pause and play on, an address played through Open
+# URL (reported as itself, played again after Stop), and Quit through the closing sequence.
 # Run inside dbus-run-session (see CMakeLists.txt).
 set -u
 player=$1 world=$2 home=$3
@@ -48,6 +48,11 @@ check "playerctl stop stops the stream" 'waitfor 50 "[ \"\$(pc status)\" = Stopp
 check "the server loses the listener" 'waitfor 100 "[ \"\$(listeners)\" = 0 ]"'
 pc play-pause
 check "play-pause plays the last channel again" 'waitfor 150 "[ \"\$(pc status)\" = Playing ] && [ \"\$(listeners)\" = 1 ]"'
+pc pause
+check "pause holds the live stream: the station keeps its listener, what it sends goes to the cache" \
+  'waitfor 30 "[ \"\$(pc status)\" = Paused ]" && sleep 2 && [ "$(listeners)" = 1 ] && [ -n "$(ls "$XDG_CACHE_HOME/velmoria/timeshift")" ]'
+pc play-pause
+check "play-pause plays on from the pause" 'waitfor 30 "[ \"\$(pc status)\" = Playing ]" && [ "$(listeners)" = 1 ]'
 
 # File > Open URL..., another station's address typed, Enter.
 opened="http://$world/streams/radio2.ogg"

@@ -150,3 +150,33 @@ TEST(PlayStateMachineReconnect, GivingUpStopsAsAnInterruptedStream)
 }
 
 } // namespace
+
+namespace {
+
+// Paused by the user: state 2 and "Paused" only once something played; the core waiting
+// for data meanwhile changes nothing; played on, it plays; a stop ends it as always.
+TEST_F(PlayStateMachineTest, APlayingStreamPausesAndPlaysOn)
+{
+    machine.opened(true);
+    machine.entryStarted();
+    EXPECT_FALSE(machine.paused(true));   // still connecting: nothing to hold
+    machine.entryLoaded();
+    EXPECT_FALSE(machine.paused(true));
+    EXPECT_FALSE(machine.paused(false));  // not paused
+    machine.playbackStarted();
+    EXPECT_TRUE(machine.paused(true));
+    EXPECT_EQ(machine.state(), 2);
+    EXPECT_EQ(machine.status(), "Paused");
+    machine.cacheStalled(true);
+    machine.cacheStalled(false);
+    EXPECT_EQ(machine.state(), 2);
+    EXPECT_TRUE(machine.paused(false));
+    EXPECT_EQ(machine.state(), 3);
+    EXPECT_EQ(machine.status(), "Playing");
+    EXPECT_TRUE(machine.paused(true));
+    machine.stopped();
+    EXPECT_EQ(raised, (QList<int>{9, 6, 3, 2, 3, 2, 1}));
+    EXPECT_FALSE(machine.paused(false));
+}
+
+} // namespace

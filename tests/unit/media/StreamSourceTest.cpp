@@ -183,7 +183,7 @@ protected:
     {
         auto source = std::make_shared<StreamSource>(request(address), std::move(heard));
         source->start({nullptr, [this](const QString& t) { std::lock_guard l(m_mutex); titles << t; },
-                       [this](bool on) { std::lock_guard l(m_mutex); bridging << on; }});
+                       [this](bool on) { std::lock_guard l(m_mutex); bridging << on; }, nullptr});
         source->adopt();
         EXPECT_TRUE(waitFor([&] { return source->state() != StreamSource::State::Opening; }));
         return source;

@@ -122,7 +122,7 @@ TEST_F(MainWindowTest, HiddenMenusHoldTheirExactItems)
         return t;
     };
     EXPECT_EQ(texts(window.mFile), (QStringList{"Open URL...", "-", "Title History...", "-", "Exit"}));
-    EXPECT_EQ(texts(window.mView), (QStringList{"Stretch to fit", "-", "Full screen mode"}));
+    EXPECT_EQ(texts(window.mView), (QStringList{"Stretch to fit", "-", "Full screen mode", "-", "Pause", "Live"}));
     EXPECT_EQ(texts(window.mTools), (QStringList{"Capture frame", "-", "Extra Tweaks", "-", "Record", "Partial songs", "-", "Sleep Timer"}));
     EXPECT_FALSE(window.mnuTools[0]->isEnabled());
     EXPECT_EQ(texts(window.mExtra),
