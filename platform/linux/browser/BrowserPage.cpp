@@ -11,6 +11,8 @@ namespace {
 // Reports at most one mouse-over per 100 ms: a sweep over a list crosses many elements.
 const char* const mouseOverSource = R"JS(
 (function () {
+  if (window.velmoriaMouseOver) return;
+  window.velmoriaMouseOver = true;
   var last = 0;
   document.addEventListener('mouseover', function () {
     var now = Date.now();
@@ -29,6 +31,17 @@ BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent)
     setBackgroundColor(QColor(Qt::transparent));
     installMouseOverScript();
     installActivationScript();
+    // With one renderer for both browsers, the engine now and then creates a document
+    // without the scripts of the application's world (seen on the list loaded again by
+    // its own command): its links would then never count as the user's. Every loaded
+    // document gets them again; they run once per document.
+    connect(this, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (!ok) return;
+        for (const QString& name : {QStringLiteral("velmoria-activations"), QStringLiteral("velmoria-onmouseover")}) {
+            const QList<QWebEngineScript> found = scripts().find(name);
+            if (!found.isEmpty()) runJavaScript(found.first().sourceCode(), QWebEngineScript::ApplicationWorld);
+        }
+    });
 }
 
 void BrowserPage::installMouseOverScript()

@@ -7,6 +7,8 @@ namespace {
 // so the page cannot keep the click from it.
 const char* const activationSource = R"JS(
 (function () {
+  if (window.velmoriaActivations) return;
+  window.velmoriaActivations = true;
   var marker = '%1';
   window.addEventListener('click', function (e) {
     if (!e.isTrusted || !e.target || !e.target.closest) return;

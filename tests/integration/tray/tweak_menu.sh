@@ -47,12 +47,26 @@ click_last_row() {
   xdotool click 1
 }
 
+# Goes down the newest menu from its top until a submenu opens: the first one there is.
+open_first_submenu() {
+  local menu x y w h dy
+  menu=$(popups | tail -1)
+  eval "$(xdotool getwindowgeometry --shell "$menu" | sed -n 's/^\([XYWH]\|WIDTH\|HEIGHT\)=/&/p' | tr '\n' ' ')"
+  x=$X y=$Y w=$WIDTH h=$HEIGHT
+  for ((dy = 4; dy < h; dy += 4)); do
+    xdotool mousemove $((x + w / 3)) $((y + dy)); sleep 0.1
+    if [ "$(popups | wc -l)" -ge 2 ]; then return 0; fi
+  done
+  sleep 0.6
+}
+
 start_player_window
 
-# Tools, then its last row (Extra Tweaks), then the submenu's last row (Tweak It All).
+# Tools, then its first row that can be chosen (Extra Tweaks: "Capture frame" is greyed),
+# then the submenu's last row (Tweak It All).
 xdotool mousemove --window "$wid" 575 23 click 1
 check "the Tools menu opens" 'wait_for "[ \$(popups | wc -l) -ge 1 ]"'
-click_last_row
+open_first_submenu
 check "Extra Tweaks opens its submenu" 'wait_for "[ \$(popups | wc -l) -ge 2 ]"'
 click_last_row
 check "the menus close" 'wait_for "[ \$(popups | wc -l) -eq 0 ]"'
