@@ -15,11 +15,9 @@ void beforeApplication()
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     // The engine's own diagnostics (GPU fallbacks and the like) are not for the user's
     // terminal; a user who sets the engine's flags keeps them as set. One renderer for
-    // both browsers; no page kept alive for a Back nobody presses in the list (that cache
-    // held the whole page left behind: some 80 MB with the list shown).
+    // both browsers.
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-                "--log-level=3 --renderer-process-limit=1 --disable-features=BackForwardCache");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3 --renderer-process-limit=1");
     ShaderCacheGuard::apply();
     WebEngineBrowser::registerSchemes();
 }
