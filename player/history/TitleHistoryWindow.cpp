@@ -9,12 +9,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
@@ -76,7 +78,9 @@ void TitleHistoryWindow::buildLayout()
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->horizontalHeader()->setStretchLastSection(true);
-    m_view->setColumnWidth(TitleHistoryModel::Started, 130);
+    // The whole start time, whatever the locale's format and the font.
+    const QString widest = QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
+    m_view->setColumnWidth(TitleHistoryModel::Started, m_view->fontMetrics().horizontalAdvance(widest) + 16);
     m_view->setColumnWidth(TitleHistoryModel::Title, 260);
     m_view->setColumnWidth(TitleHistoryModel::Channel, 120);
     m_view->setColumnWidth(TitleHistoryModel::Country, 90);
