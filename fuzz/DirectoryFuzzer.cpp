@@ -2,6 +2,7 @@
 // Feeds any bytes as an answer of the radio directory: an answer refused as a whole gives
 // no station, and every station it gives has a public http/https address, texts without
 // control characters and a country the player's link text can split (no "-").
+#include "fuzz/TextChecks.h"
 #include "listserver/server/directory/DirectoryStations.h"
 
 #include <QByteArray>
@@ -9,15 +10,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-bool hasControl(const QString& text)
-{
-    for (const QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f) return true;
-    return false;
-}
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -2,6 +2,7 @@
 // Feeds any bytes as a playlist the list server imports: a file refused as a whole gives
 // no entry, and every entry it gives is a plain http or https address with no control
 // character, which the pages can list without harm.
+#include "fuzz/TextChecks.h"
 #include "listserver/server/PlaylistReader.h"
 
 #include <QByteArray>
@@ -9,15 +10,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-bool hasControl(const QString& text)
-{
-    for (const QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f) return true;
-    return false;
-}
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -3,6 +3,7 @@
 // recorder and the pause read from it: the frame splitter gives back every byte once and
 // in order, its frame pieces are whole frames end to end; the frame clock never runs
 // backwards; and a title, whatever it holds, becomes one plain file name.
+#include "fuzz/TextChecks.h"
 #include "platform/linux/mediaplayer/FrameClock.h"
 #include "platform/linux/mediaplayer/FrameSplitter.h"
 #include "platform/linux/mediaplayer/RecordingName.h"
@@ -19,9 +20,7 @@ void checkName(const QString& text)
 {
     const QString name = RecordingName::safe(text, QStringLiteral(".mp3"), QStringLiteral("fallback"));
     if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('/'))) std::abort();
-    if (name.toUtf8().size() > RecordingName::kMaxBytes) std::abort();
-    for (const QChar c : name)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f) std::abort();
+    if (name.toUtf8().size() > RecordingName::kMaxBytes || hasControl(name)) std::abort();
 }
 
 // Whole frames end to end, as the splitter's own header reading sees them.

@@ -3,6 +3,7 @@
 #include "platform/linux/mediaplayer/StreamSource.h"
 #include "platform/linux/mediaplayer/StreamSources.h"
 #include "tests/unit/media/FakeStation.h"
+#include "tests/unit/support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -101,18 +102,6 @@ TEST(BurstTrim, HoldsNothingBackWhenTheLineEnds)
     EXPECT_TRUE(trim.feed(kStream.mid(150000, 30000)).isEmpty());
     EXPECT_EQ(trim.finish(), kStream.mid(150000, 30000));
     EXPECT_EQ(trim.dropped(), 0);
-}
-
-bool waitFor(const std::function<bool()>& condition, int ms = 8000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 // The player core reading a source, on a thread of its own as the core does.

@@ -6,6 +6,7 @@
 #include "platform/linux/mediaplayer/StreamSource.h"
 #include "platform/linux/mediaplayer/TitleQueue.h"
 #include "tests/unit/media/FakeStation.h"
+#include "tests/unit/support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -209,18 +210,6 @@ TEST(ByteSpool, WithoutAFolderToWriteInThereIsNone)
 }
 
 // ---- a held source ---------------------------------------------------------------
-
-bool waitFor(const std::function<bool()>& condition, int ms = 8000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 class HeldSourceTest : public ::testing::Test {
 protected:
