@@ -26,13 +26,14 @@ TEST(SleepTimerEndToEnd, FadesTheStreamOutStopsItAndTheNextPlayHasTheSlidersVolu
     ASSERT_TRUE(PlayerDriver::waitUntil([&] { return player.media().playState() == 3; }, 15000))
         << player.media().status().toStdString();
 
-    // 14 s with a 4 s fade: the cycle's four texts, then the time left as a fifth.
-    w.sleepTimer.start(14000, 4000);
+    // 16 s with a 4 s fade: the cycle's four texts (2 s each, the line's beat laid on the
+    // position's turns once), then the time left as a fifth, before the fade.
+    w.sleepTimer.start(16000, 4000);
     QStringList shown;
     ASSERT_TRUE(PlayerDriver::waitUntil([&] {
         if (shown.isEmpty() || shown.last() != w.lblStatus->text()) shown << w.lblStatus->text();
         return w.lblStatus->text().startsWith(QStringLiteral("Sleep timer: "));
-    }, 11500)) << shown.join(QStringLiteral(" | ")).toStdString();
+    }, 13500)) << shown.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(w.lblStatus->text().endsWith(QStringLiteral(" left")));
     EXPECT_TRUE(shown.contains(QStringLiteral("Velmoria Test FM - Morning Tone"))) << shown.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(player.media().volume(), 80) << "no fade before the last seconds";
