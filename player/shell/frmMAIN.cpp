@@ -387,7 +387,9 @@ void frmMAIN::changeEvent(QEvent* event)
     m_trayWatch.start();
 }
 
-bool frmMAIN::eventFilter(QObject* watched, QEvent* event)
+// Key events come here for every object, the web engine's own items included, whose
+// types that library keeps to itself: the sanitizer's type check cannot follow them.
+__attribute__((no_sanitize("vptr"))) bool frmMAIN::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
