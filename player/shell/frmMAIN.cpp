@@ -388,12 +388,13 @@ void frmMAIN::changeEvent(QEvent* event)
 }
 
 // Key events come here for every object, the web engine's own items included, whose
-// types that library keeps to itself: the sanitizer's type check cannot follow them.
+// types that library keeps to itself: only widgets are looked at, by their flag, and the
+// sanitizer's type check, which cannot follow those types, stays out.
 __attribute__((no_sanitize("vptr"))) bool frmMAIN::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress) return false;
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != this) return false;
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget->window() != this) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_F4 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) return true;
     if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
