@@ -3,6 +3,7 @@
 #include "platform/linux/mediaplayer/StreamSource.h"
 #include "platform/linux/mediaplayer/StreamSources.h"
 #include "tests/unit/media/FakeStation.h"
+#include "tests/unit/support/CoreApplication.h"
 #include "tests/unit/support/WaitFor.h"
 
 #include <QCoreApplication>
@@ -150,15 +151,7 @@ private:
 
 class StreamSourceTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test";
-            static char* argv[] = {name, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
-    }
+    void SetUp() override { ensureCoreApplication(); }
     static StreamRequest request(const QString& address)
     {
         StreamRequest r;

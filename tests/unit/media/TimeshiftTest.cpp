@@ -6,6 +6,7 @@
 #include "platform/linux/mediaplayer/StreamSource.h"
 #include "platform/linux/mediaplayer/TitleQueue.h"
 #include "tests/unit/media/FakeStation.h"
+#include "tests/unit/support/CoreApplication.h"
 #include "tests/unit/support/WaitFor.h"
 
 #include <QCoreApplication>
@@ -213,15 +214,7 @@ TEST(ByteSpool, WithoutAFolderToWriteInThereIsNone)
 
 class HeldSourceTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test";
-            static char* argv[] = {name, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
-    }
+    void SetUp() override { ensureCoreApplication(); }
     void TearDown() override
     {
         if (m_reader.joinable()) {
