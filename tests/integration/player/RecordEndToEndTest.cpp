@@ -235,6 +235,10 @@ TEST_F(RecordEndToEnd, ASongBetweenTwoTitleChangesIsRecordedWholeAsTheStationSen
 {
     ASSERT_TRUE(setTitle(QStringLiteral("Velmoria Test FM - Morning Tone")));
     playMapleClassics();
+    // A new listener is first sent the station's recent bytes with the title they came with
+    // (none here); the recording is to begin inside the first song.
+    ASSERT_TRUE(waitUntil([&] { return player->media().getItemInfo(QStringLiteral("title")) == QStringLiteral("Velmoria Test FM - Morning Tone"); }, 15000))
+        << player->media().getItemInfo(QStringLiteral("title")).toStdString();
     menu().partialRow(1)->trigger();   // Mark
     Capture capture;
     ASSERT_TRUE(waitUntil([&] { return capture.audio.size() > 65536; }, 10000));
