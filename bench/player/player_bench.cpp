@@ -460,9 +460,9 @@ int cpuTv(Player& player, const Listening& ear, const QString& link, const QStri
 
 int main(int argc, char** argv)
 {
-    ProcessSetup::beforeApplication();
+    const RenderPath::Early render = ProcessSetup::beforeApplication();
     QApplication app(argc, argv);
-    ProcessSetup::beforeWindows();
+    ProcessSetup::beforeWindows(render);
     QApplication::setApplicationName(QStringLiteral("Velmoria - Rare KLX Player"));
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -9,7 +9,7 @@
 
 namespace ProcessSetup {
 
-void beforeApplication()
+RenderPath::Early beforeApplication()
 {
     // The web engine describes its set-up at every start; a user has no use for it.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
@@ -20,8 +20,9 @@ void beforeApplication()
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--log-level=3 --renderer-process-limit=1");
     ShaderCacheGuard::apply();
     WebEngineBrowser::registerSchemes();
+    return RenderPath::decideEarly();
 }
 
-void beforeWindows() { RenderPath::choose(); }
+void beforeWindows(const RenderPath::Early& early) { RenderPath::choose(early); }
 
 }

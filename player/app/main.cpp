@@ -63,9 +63,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    ProcessSetup::beforeApplication();
+    const RenderPath::Early render = ProcessSetup::beforeApplication();
     app.emplace(argc, argv);
-    ProcessSetup::beforeWindows();
+    ProcessSetup::beforeWindows(render);
     QApplication::setApplicationName(QStringLiteral("Velmoria - Rare KLX Player"));
     QApplication::setQuitOnLastWindowClosed(false);
     ControlAccessibility::install();

@@ -359,9 +359,9 @@ TEST_F(PlayerEndToEnd, LibraryPagesShowFromAnOddFolder)
 
 int main(int argc, char** argv)
 {
-    ProcessSetup::beforeApplication();
+    const RenderPath::Early render = ProcessSetup::beforeApplication();
     QApplication app(argc, argv);
-    ProcessSetup::beforeWindows();
+    ProcessSetup::beforeWindows(render);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     delete player;
