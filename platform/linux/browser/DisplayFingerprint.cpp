@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include <array>
+#include <sys/stat.h>
 #include <cstdlib>
 
 namespace {
@@ -45,19 +46,31 @@ void addGpus(QByteArray& out)
 }
 
 // The GL vendor libraries and Mesa's drivers as installed: an update or a new driver
-// changes a time.
+// changes a name, a size or a time. The vendor libraries by their names, as the library
+// folder is too large to list at every start.
 void addLibraries(QByteArray& out)
 {
-    const QString libraries = QLibraryInfo::path(QLibraryInfo::LibrariesPath);
-    const auto add = [&](const QString& folder, const QStringList& patterns) {
-        const QFileInfoList files = QDir(folder).entryInfoList(patterns, QDir::Files | QDir::System, QDir::Name);
-        for (const QFileInfo& f : files)
-            out += "lib " + f.fileName().toUtf8() + ' ' + QByteArray::number(f.size()) + ' '
-                   + QByteArray::number(f.lastModified().toSecsSinceEpoch()) + '\n';
+    // stat() itself: Qt's file times would load the time zone data, slow at start.
+    const auto add = [&](const QFileInfo& f) {
+        const QString path = f.canonicalFilePath();
+        struct stat st {};
+        if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return;
+        out += "lib " + f.fileName().toUtf8() + ' ' + QFileInfo(path).fileName().toUtf8() + ' ' + QByteArray::number(qint64(st.st_size))
+               + ' ' + QByteArray::number(qint64(st.st_mtime)) + '\n';
     };
-    add(libraries, {QStringLiteral("libGLX_*.so*"), QStringLiteral("libEGL_*.so*"), QStringLiteral("libnvidia-gl*.so*")});
-    add(libraries + QStringLiteral("/dri"), {QStringLiteral("*_dri.so")});
-    add(QStringLiteral("/usr/share/glvnd/egl_vendor.d"), {QStringLiteral("*.json")});
+    const QString libraries = QLibraryInfo::path(QLibraryInfo::LibrariesPath) + QLatin1Char('/');
+    static constexpr std::array vendors{"libGLX_mesa.so.0", "libGLX_nvidia.so.0", "libGLX_indirect.so.0", "libEGL_mesa.so.0",
+                                        "libEGL_nvidia.so.0"};
+    for (const char* name : vendors)
+        add(QFileInfo(libraries + QLatin1String(name)));
+    // Matched by hand: name filters would compile a regular expression at every start.
+    const std::pair<QString, QLatin1String> folders[] = {{libraries + QStringLiteral("dri"), QLatin1String("_dri.so")},
+                                                         {QStringLiteral("/usr/share/glvnd/egl_vendor.d"), QLatin1String(".json")}};
+    for (const auto& [folder, ending] : folders) {
+        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::System, QDir::Name);
+        for (const QString& name : names)
+            if (name.endsWith(ending)) add(QFileInfo(folder + QLatin1Char('/') + name));
+    }
 }
 
 // The X server and whether it offers direct rendering: Xvfb, Xvnc and xrdp do not, and

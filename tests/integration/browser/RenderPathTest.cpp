@@ -152,6 +152,9 @@ TEST(DisplayFingerprintTest, ChangesWithWhatDecidesTheDriver)
     // Under Xvfb: the X server is asked, and it offers no direct rendering.
     EXPECT_TRUE(text.contains("\nx DRI3 no\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("\nx GLX ")) << text.toStdString();
+    // Mesa as installed here, by the file a vendor library's name leads to.
+    EXPECT_TRUE(text.contains("\nlib libGLX_mesa.so.0 libGLX_mesa.so.0.0.0 ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nlib swrast_dri.so swrast_dri.so ")) << text.toStdString();
     const std::pair<const char*, QByteArray> changes[] = {
         {"LIBGL_ALWAYS_SOFTWARE", "1"},
         {"GALLIUM_DRIVER", "softpipe"},
