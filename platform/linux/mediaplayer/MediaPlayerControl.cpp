@@ -188,7 +188,8 @@ MediaPlayerControl* MediaPlayerControl::create(QWidget* parent, IRegistry* regis
     ok = ok && mpv_initialize(mpv) >= 0;
     // Everything the control reports comes from these.
     ok = ok && mpv_observe_property(mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE) >= 0;
-    ok = ok && mpv_observe_property(mpv, Duration, "duration", MPV_FORMAT_DOUBLE) >= 0;
+    // "duration" only while the stream is seekable (followDuration): on a live stream the
+    // core revises its guess with every packet, dozens of times a second, for nothing.
     ok = ok && mpv_observe_property(mpv, Seekable, "seekable", MPV_FORMAT_FLAG) >= 0;
     ok = ok && mpv_observe_property(mpv, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG) >= 0;
     ok = ok && mpv_observe_property(mpv, Metadata, "metadata", MPV_FORMAT_NODE) >= 0;
@@ -509,7 +510,7 @@ void MediaPlayerControl::handleProperty(std::uint64_t id, const mpv_event_proper
         m_duration = isDouble ? *static_cast<double*>(prop.data) : 0;
         break;
     case Seekable:
-        m_seekable = isFlag && *static_cast<int*>(prop.data) != 0;
+        followDuration(isFlag && *static_cast<int*>(prop.data) != 0);
         break;
     case PausedForCache:
         if (isFlag)
@@ -633,6 +634,20 @@ bool MediaPlayerControl::goLive()
     return true;
 }
 
+void MediaPlayerControl::followDuration(bool seekable)
+{
+    if (seekable == m_seekable)
+        return;
+    m_seekable = seekable;
+    if (seekable) {
+        // The core tells the current value at once.
+        mpv_observe_property(m_mpv, Duration, "duration", MPV_FORMAT_DOUBLE);
+    } else {
+        mpv_unobserve_property(m_mpv, Duration);
+        m_duration = 0;
+    }
+}
+
 void MediaPlayerControl::restoreVideo()
 {
     // Losing its surface makes the core drop the video track; pick it up again.
@@ -663,8 +678,7 @@ void MediaPlayerControl::restoreVideo()
 void MediaPlayerControl::clearStreamInfo()
 {
     m_timePos = 0;
-    m_duration = 0;
-    m_seekable = false;
+    followDuration(false);
     m_icyTitle.clear();
     m_tagTitle.clear();
     m_sourceTitle.clear();

@@ -105,6 +105,7 @@ private:
     void clearStreamInfo();
     void announceTitle();
     void restoreVideo();
+    void followDuration(bool seekable);
     bool runCommand(const QList<QByteArray>& args);
     int currentItem() const;
     int entryOf(std::int64_t id) const;
