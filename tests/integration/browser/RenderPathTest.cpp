@@ -4,6 +4,7 @@
 
 #include "platform/linux/browser/DisplayFingerprint.h"
 #include "platform/linux/browser/RenderPathMemory.h"
+#include "tests/unit/support/EnvGuard.h"
 
 #include <QFile>
 #include <QQuickWindow>
@@ -66,26 +67,6 @@ void writeAll(const QString& path, const QByteArray& bytes)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
-
-// Sets an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
-    {
-        if (value.isNull()) qunsetenv(name);
-        else qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had) qputenv(m_name, m_old);
-        else qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-    bool m_had;
-};
 
 TEST(RenderPathMemoryTest, KeepsOnePathPerSetUpTheNewestFirstAndOnlyAFew)
 {
@@ -163,7 +144,8 @@ TEST(DisplayFingerprintTest, ChangesWithWhatDecidesTheDriver)
         {"DISPLAY", ":97"},
     };
     for (const auto& [name, value] : changes) {
-        const ScopedEnv env(name, value);
+        EnvGuard env;
+        env.set(name, value);
         EXPECT_NE(DisplayFingerprint::key(DisplayFingerprint::text()), DisplayFingerprint::key(text)) << name;
     }
 }
@@ -173,8 +155,9 @@ TEST(DisplayFingerprintTest, ChangesWithWhatDecidesTheDriver)
 // application object is made.
 TEST(RenderPathTest, ASetUpAskedOnceIsRememberedAndNotAskedAgain)
 {
-    const ScopedEnv render("VELMORIA_RENDER", QByteArray());
-    const ScopedEnv integration("QT_XCB_GL_INTEGRATION", QByteArray());
+    EnvGuard env;
+    env.unset("VELMORIA_RENDER");
+    env.unset("QT_XCB_GL_INTEGRATION");
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("render-path"));
     const RenderPath::Early first = RenderPath::decideEarly(file);
@@ -203,7 +186,8 @@ TEST(RenderPathTest, ASetUpAskedOnceIsRememberedAndNotAskedAgain)
 
     // A user's own integration stands.
     {
-        const ScopedEnv own("QT_XCB_GL_INTEGRATION", "xcb_egl");
+        EnvGuard own;
+        own.set("QT_XCB_GL_INTEGRATION", "xcb_egl");
         ASSERT_TRUE(RenderPathMemory(file).remember(DisplayFingerprint::key(DisplayFingerprint::text()), true));
         const RenderPath::Early fourth = RenderPath::decideEarly(file);
         EXPECT_EQ(fourth.software, std::optional<bool>(true));

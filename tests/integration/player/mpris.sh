@@ -16,10 +16,7 @@ export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$hom
 export XDG_STATE_HOME=$home/state XDG_RUNTIME_DIR=$home/runtime
 export VELMORIA_HKCU_DIR=$home/hkcu VELMORIA_HKLM_DIR=$home/hklm
 pc() { playerctl -p velmoria "$@" 2>/dev/null; }
-listeners() { curl -s "http://$world/status-json.xsl" | python3 -c '
-import json,sys
-s=json.load(sys.stdin)["icestats"].get("source",[]); s=s if isinstance(s,list) else [s]
-print(sum(x.get("listeners",0) for x in s if x.get("listenurl","").endswith("/streams/" + sys.argv[1])))' "${1:-radio1.mp3}"; }
+. "$(dirname "$0")/listeners.sh"
 
 "$player" >"$home/out.log" 2>"$home/err.log" &
 pid=$!

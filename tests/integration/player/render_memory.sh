@@ -17,11 +17,8 @@ export VELMORIA_HKCU_DIR=$home/hkcu VELMORIA_HKLM_DIR=$home/hklm
 unset DBUS_SESSION_BUS_ADDRESS VELMORIA_RENDER QT_XCB_GL_INTEGRATION LIBGL_ALWAYS_SOFTWARE
 memory=$home/cache/velmoria/render-path
 gl_loaded() { grep -qE '/(swrast_dri|libGLX_mesa|libEGL_mesa|libLLVM)[^/]*$' "/proc/$pid/maps"; }
-listeners() { curl -s "http://$VELMORIA_LIST_SERVER/status-json.xsl" | python3 -c '
-import json, sys
-s = json.load(sys.stdin)["icestats"].get("source", [])
-s = s if isinstance(s, list) else [s]
-print(sum(x.get("listeners", 0) for x in s if x.get("listenurl", "").endswith("/streams/radio1.mp3")))'; }
+world=$VELMORIA_LIST_SERVER
+. "$(dirname "$0")/listeners.sh"
 # Spread of the pixel values in a rectangle of the window (0 for one flat colour): w h x y.
 spread() { import -window "$wid" -crop "$1x$2+$3+$4" +repage -format '%[fx:standard_deviation]' info: 2>/dev/null || echo 0; }
 # The page's own background where the list pane shows it.

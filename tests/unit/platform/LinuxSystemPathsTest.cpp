@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/core/LinuxSystemPaths.h"
+#include "tests/unit/support/EnvGuard.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,38 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Sets environment variables for one test and puts the old values back.
-class EnvGuard {
-public:
-    void set(const char* name, const QByteArray& value)
-    {
-        remember(name);
-        qputenv(name, value);
-    }
-    void unset(const char* name)
-    {
-        remember(name);
-        qunsetenv(name);
-    }
-    ~EnvGuard()
-    {
-        for (auto& [name, value] : m_saved) {
-            if (value) qputenv(name.constData(), *value);
-            else qunsetenv(name.constData());
-        }
-    }
-
-private:
-    void remember(const char* name)
-    {
-        for (auto& s : m_saved)
-            if (s.first == name) return;
-        m_saved.emplace_back(QByteArray(name),
-                             qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt);
-    }
-    std::vector<std::pair<QByteArray, std::optional<QByteArray>>> m_saved;
-};
 
 TEST(LinuxSystemPaths, ExecutableIsThisProcess)
 {
